@@ -1,0 +1,19 @@
+#!/bin/bash
+# Installs what the build and the tests need on a Debian machine (as root).
+set -euo pipefail
+pkgs=(cmake ninja-build g++ clang pkg-config libupnp-dev googletest libgtest-dev libgmock-dev
+      libbenchmark-dev zlib1g-dev libssl-dev openssl libxml2-utils iproute2 psmisc procps
+      net-tools util-linux g++-arm-linux-gnueabihf qemu-user)
+missing=()
+for p in "${pkgs[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ! dpkg --print-foreign-architectures | grep -qx armhf; then
+    dpkg --add-architecture armhf
+    need_update=1
+fi
+if [ ${#missing[@]} -gt 0 ] || [ -n "${need_update:-}" ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -q
+    [ ${#missing[@]} -eq 0 ] || apt-get install -y -q "${missing[@]}"
+fi

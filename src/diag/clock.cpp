@@ -1,0 +1,46 @@
+// Clock readings used by the print and by every time-out of the library.
+#include "camcore/diag.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+extern "C" {
+
+struct tm gLocalTime;
+
+uint64_t GetCurrentTimeStamp_u64(void) {
+    struct timespec ts;
+    if (clock_gettime(CLOCK_MONOTONIC, &ts) != 0) {
+        CAM_ERR("clock gettime err: %s\n\n", strerror(errno));
+        return 0;
+    }
+    return (uint64_t)ts.tv_sec * 1000u + (uint64_t)ts.tv_nsec / 1000000u;
+}
+
+uint32_t GetCurrentTimeStamp(void) { return (uint32_t)GetCurrentTimeStamp_u64(); }
+
+int SystemGetTimeofRun(struct timeval* out, int) {
+    struct timespec ts;
+    if (clock_gettime(CLOCK_MONOTONIC, &ts) != 0) {
+        CAM_ERR("clock gettime err: %s\n\n", strerror(errno));
+        return -1;
+    }
+    if (out) {
+        out->tv_sec = ts.tv_sec;
+        out->tv_usec = ts.tv_nsec / 1000;
+    }
+    return 0;
+}
+
+int timeval_differ(long sec_a, long usec_a, long sec_b, long usec_b) {
+    return (int)(1000 * (sec_a - sec_b) + (usec_a - usec_b) / 1000);
+}
+
+struct tm* SystemLocalTime(int) {
+    time_t now = time(nullptr);
+    localtime_r(&now, &gLocalTime);
+    return &gLocalTime;
+}
+
+}  // extern "C"
