@@ -5,7 +5,10 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <spawn.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace camtest {
 
@@ -76,5 +79,34 @@ void WriteFile(const std::string& path, const std::string& data) {
 }
 
 void RemoveFile(const std::string& path) { unlink(path.c_str()); }
+
+std::string ToolPath(const std::string& name) {
+#ifdef CAMCORE_TOOLS_DIR
+    return std::string(CAMCORE_TOOLS_DIR) + "/" + name + "/" + name;
+#else
+    return name;
+#endif
+}
+
+std::vector<std::string> ToolCommand(const std::string& path, const std::vector<std::string>& args) {
+    std::vector<std::string> argv;
+#ifdef CAMCORE_EMULATOR
+    std::istringstream emu(CAMCORE_EMULATOR);
+    for (std::string w; emu >> w;) argv.push_back(w);
+#endif
+    argv.push_back(path);
+    argv.insert(argv.end(), args.begin(), args.end());
+    return argv;
+}
+
+int SpawnTool(const std::string& path, const std::vector<std::string>& args) {
+    std::vector<std::string> argv = ToolCommand(path, args);
+    std::vector<char*> cargv;
+    for (auto& a : argv) cargv.push_back(&a[0]);
+    cargv.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawnp(&pid, cargv[0], nullptr, nullptr, cargv.data(), environ) != 0) return -1;
+    return pid;
+}
 
 }  // namespace camtest

@@ -21,4 +21,12 @@ std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& data);
 void RemoveFile(const std::string& path);
 
+// argv that runs a program of this build (a reference peer, a tool): on a
+// cross build the emulator comes first.  ToolPath("system_server") is
+// <build>/tools/system_server/system_server.
+std::string ToolPath(const std::string& name);
+std::vector<std::string> ToolCommand(const std::string& path, const std::vector<std::string>& args = {});
+// Starts ToolCommand(path, args) as a child; its pid, or -1.
+int SpawnTool(const std::string& path, const std::vector<std::string>& args = {});
+
 }  // namespace camtest
