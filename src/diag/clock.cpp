@@ -1,21 +1,34 @@
 // Clock readings used by the print and by every time-out of the library.
+#include "diag/clock.h"
+
 #include "camcore/diag.h"
 
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 
+namespace camcore {
+
+bool MonotonicMs(uint64_t* out) {
+    struct timespec ts;
+    if (clock_gettime(CLOCK_MONOTONIC, &ts) != 0) return false;
+    *out = (uint64_t)ts.tv_sec * 1000u + (uint64_t)ts.tv_nsec / 1000000u;
+    return true;
+}
+
+}  // namespace camcore
+
 extern "C" {
 
 struct tm gLocalTime;
 
 uint64_t GetCurrentTimeStamp_u64(void) {
-    struct timespec ts;
-    if (clock_gettime(CLOCK_MONOTONIC, &ts) != 0) {
+    uint64_t ms;
+    if (!camcore::MonotonicMs(&ms)) {
         CAM_ERR("clock gettime err: %s\n\n", strerror(errno));
         return 0;
     }
-    return (uint64_t)ts.tv_sec * 1000u + (uint64_t)ts.tv_nsec / 1000000u;
+    return ms;
 }
 
 uint32_t GetCurrentTimeStamp(void) { return (uint32_t)GetCurrentTimeStamp_u64(); }
@@ -34,7 +47,7 @@ int SystemGetTimeofRun(struct timeval* out, int) {
 }
 
 int timeval_differ(long sec_a, long usec_a, long sec_b, long usec_b) {
-    return (int)(1000 * (sec_a - sec_b) + (usec_a - usec_b) / 1000);
+    return (int)(1000LL * ((long long)sec_a - sec_b) + ((long long)usec_a - usec_b) / 1000);
 }
 
 struct tm* SystemLocalTime(int) {

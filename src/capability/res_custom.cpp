@@ -1,0 +1,219 @@
+// The device's own resolution file: extra or replacing table entries.
+//
+// Each line: name,codec,stream,bitrate,min bitrate,max bitrate,fps,min fps,
+// max fps,flag,default,display max fps.  The file is outside input: a line
+// that cannot be taken whole (too long, cut by the read limit, holding a NUL,
+// a name that does not fit or would break the list text, a number beyond
+// int) is skipped with a message; a line without its fields makes the whole
+// file unusable, as the installer expects.
+#include <ctype.h>
+#include <errno.h>
+#include <limits.h>
+#include <stddef.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <new>
+#include <string>
+#include <vector>
+
+#include "camcore/capability.h"
+#include "camcore/diag.h"
+#include "capability/res_internal.h"
+
+namespace camcore {
+namespace res {
+
+namespace {
+
+enum class LineResult { kEntry, kSkip, kMalformed };
+
+// One "%d" of a comma list: blanks, a sign, digits.  *overflow is set for a
+// value beyond int; false when there is no number.
+bool ScanWord(const char*& p, const char* end, int32_t* out, bool* overflow) {
+    const char* s = p;
+    while (s < end && isspace(static_cast<unsigned char>(*s))) ++s;
+    bool negative = false;
+    if (s < end && (*s == '+' || *s == '-')) negative = *s++ == '-';
+    if (s >= end || !isdigit(static_cast<unsigned char>(*s))) return false;
+    int64_t v = 0;
+    for (; s < end && isdigit(static_cast<unsigned char>(*s)); ++s) {
+        if (v <= static_cast<int64_t>(INT_MAX) + 1) v = v * 10 + (*s - '0');
+    }
+    if (negative) v = -v;
+    if (v < INT_MIN || v > INT_MAX) *overflow = true;
+    *out = static_cast<int32_t>(*overflow ? 0 : v);
+    p = s;
+    return true;
+}
+
+LineResult ParseLine(const char* line, size_t len, int number, CustomLine* out) {
+    const char* end = line + len;
+    const char* c1 = static_cast<const char*>(memchr(line, ',', len));
+    const char* c2 = c1 ? static_cast<const char*>(memchr(c1 + 1, ',', static_cast<size_t>(end - c1 - 1))) : nullptr;
+    if (c2 == nullptr) {
+        CAM_ERR("line %d of %s lacks its name and codec fields\n\n", number, VIDEO_RES_CUSTOM_FILE);
+        return LineResult::kMalformed;
+    }
+    out->name.assign(line, static_cast<size_t>(c1 - line));
+    out->codec.assign(c1 + 1, static_cast<size_t>(c2 - c1 - 1));
+    const char* p = c2 + 1;
+    bool overflow = false;
+    for (int i = 0; i < 10; ++i) {
+        if (i > 0) {
+            if (p >= end || *p != ',') break;
+            ++p;
+        }
+        if (!ScanWord(p, end, &out->words[i], &overflow)) {
+            CAM_ERR("line %d of %s has %d of its ten numbers\n\n", number, VIDEO_RES_CUSTOM_FILE, i);
+            return LineResult::kMalformed;
+        }
+        if (i == 9) {
+            if (overflow) {
+                CAM_ERR("skip line %d of %s: number out of range\n\n", number, VIDEO_RES_CUSTOM_FILE);
+                return LineResult::kSkip;
+            }
+            if (!ListSafeText(out->name, VIDEO_RES_TEXT_SIZE) || !ListSafeText(out->codec, VIDEO_RES_TEXT_SIZE)) {
+                CAM_ERR("skip line %d of %s: unusable name or codec\n\n", number, VIDEO_RES_CUSTOM_FILE);
+                return LineResult::kSkip;
+            }
+            return LineResult::kEntry;
+        }
+    }
+    CAM_ERR("line %d of %s has fewer than ten numbers\n\n", number, VIDEO_RES_CUSTOM_FILE);
+    return LineResult::kMalformed;
+}
+
+bool Blank(const char* s, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        if (!isspace(static_cast<unsigned char>(s[i]))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ParseCustomText(const char* data, size_t len, bool cut, size_t max_entries,
+                     std::vector<CustomLine>* out) {
+    out->clear();
+    size_t pos = 0;
+    int number = 0;
+    while (pos < len) {
+        if (out->size() >= max_entries) {
+            if (!Blank(data + pos, len - pos))
+                CAM_ERR("%s: only the first %d entries are used\n\n", VIDEO_RES_CUSTOM_FILE, (int)max_entries);
+            break;
+        }
+        ++number;
+        const char* line = data + pos;
+        const char* lf = static_cast<const char*>(memchr(line, '\n', len - pos));
+        size_t raw = lf ? static_cast<size_t>(lf - line) : len - pos;
+        pos += raw + (lf ? 1 : 0);
+        if (lf == nullptr && cut) {
+            CAM_ERR("skip line %d of %s: cut at %u bytes\n\n", number, VIDEO_RES_CUSTOM_FILE,
+                    (unsigned)kCustomReadLimit);
+            continue;
+        }
+        // A carriage return ends the line.
+        const char* cr = static_cast<const char*>(memchr(line, '\r', raw));
+        size_t n = cr ? static_cast<size_t>(cr - line) : raw;
+        if (n > kCustomLineMax) {
+            CAM_ERR("skip line %d of %s: longer than %u characters\n\n", number, VIDEO_RES_CUSTOM_FILE,
+                    (unsigned)kCustomLineMax);
+            continue;
+        }
+        if (memchr(line, '\0', n) != nullptr) {
+            CAM_ERR("skip line %d of %s: NUL byte\n\n", number, VIDEO_RES_CUSTOM_FILE);
+            continue;
+        }
+        if (n < kCustomLineMin) {
+            if (!Blank(line, n)) CAM_ERR("skip line %d of %s: too short\n\n", number, VIDEO_RES_CUSTOM_FILE);
+            continue;
+        }
+        CustomLine entry;
+        switch (ParseLine(line, n, number, &entry)) {
+            case LineResult::kEntry: out->push_back(std::move(entry)); break;
+            case LineResult::kSkip: break;
+            case LineResult::kMalformed: out->clear(); return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// The custom table: entries and their text buffers in one block.
+struct CustomArea {
+    VideoResEntry entries[kTableCapacity];
+    char names[kTableCapacity][VIDEO_RES_TEXT_SIZE];
+    char codecs[kTableCapacity][VIDEO_RES_TEXT_SIZE];
+};
+
+enum class CustomState { kNotLooked, kAbsent, kLoaded };
+CustomState g_custom_state = CustomState::kNotLooked;
+CustomArea* g_custom = nullptr;
+int g_custom_count = 0;
+
+// Up to limit + 1 bytes, so a longer file can be told apart; raw bytes.
+bool ReadHead(const char* path, size_t limit, std::string* data) {
+    FILE* f = fopen(path, "rbe");
+    if (f == nullptr) return false;
+    data->resize(limit + 1);
+    size_t got = fread(&(*data)[0], 1, data->size(), f);
+    bool failed = ferror(f) != 0;
+    fclose(f);
+    data->resize(got);
+    return !failed;
+}
+
+CustomArea* BuildArea(const std::vector<CustomLine>& lines) {
+    CustomArea* area = new (std::nothrow) CustomArea();
+    if (area == nullptr) return nullptr;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const CustomLine& l = lines[i];
+        snprintf(area->names[i], VIDEO_RES_TEXT_SIZE, "%s", l.name.c_str());
+        snprintf(area->codecs[i], VIDEO_RES_TEXT_SIZE, "%s", l.codec.c_str());
+        VideoResEntry& e = area->entries[i];
+        e.name = area->names[i];
+        e.codec = area->codecs[i];
+        int32_t* w = &e.stream;
+        for (int k = 0; k < 10; ++k) w[k] = l.words[k];
+    }
+    return area;
+}
+
+}  // namespace
+
+}  // namespace res
+}  // namespace camcore
+
+// The ten words follow one another from stream on.
+static_assert(offsetof(VideoResEntry, display_max_fps) - offsetof(VideoResEntry, stream) == 9 * sizeof(int32_t),
+              "words 2 to 11 are contiguous");
+
+extern "C" VideoResEntry* GetCustVideoResEntry(int* count) {
+    using namespace camcore::res;
+    if (g_custom_state == CustomState::kNotLooked) {
+        g_custom_state = CustomState::kAbsent;
+        std::string data;
+        std::vector<CustomLine> lines;
+        if (access(VIDEO_RES_CUSTOM_FILE, F_OK) == 0 && ReadHead(VIDEO_RES_CUSTOM_FILE, kCustomReadLimit, &data)) {
+            bool cut = data.size() > kCustomReadLimit;
+            if (cut) data.resize(kCustomReadLimit);
+            if (ParseCustomText(data.data(), data.size(), cut, kTableCapacity - 1, &lines) && !lines.empty()) {
+                g_custom = BuildArea(lines);
+                if (g_custom != nullptr) {
+                    g_custom_count = static_cast<int>(lines.size());
+                    g_custom_state = CustomState::kLoaded;
+                } else {
+                    CAM_ERR("no memory for %s\n\n", VIDEO_RES_CUSTOM_FILE);
+                }
+            }
+        }
+    }
+    bool loaded = g_custom_state == CustomState::kLoaded;
+    if (count != nullptr) *count = loaded ? g_custom_count : 0;
+    return loaded ? g_custom->entries : nullptr;
+}

@@ -1,0 +1,31 @@
+// The configuration document as a whole: the frame, the whole-document
+// reader and writer, and a test hook into the guarded save.
+#pragma once
+
+#include <string>
+
+#include <ixml.h>
+
+#include "camcore/config.h"
+
+namespace camcore {
+namespace cfg {
+
+// Appends the whole document of config.  Unless `partial`, a section whose
+// record is not described whole makes it fail (its name in *missing).  False
+// also when a password cannot be enciphered in mode 1.
+bool WriteDocument(const GlobalConfig* config, int password_mode, bool partial, std::string* out,
+                   const char** missing = nullptr);
+
+// Finds the root of a parsed document (IPCConfig first, else KORVEXConfig),
+// clears config and reads every section; false when there is no root.
+bool ReadDocument(IXML_Document* doc, GlobalConfig* config);
+
+// Called before each step of writing a file in the guarded save ("open",
+// "write" per chunk, "fsync", "close", "rename", "dirsync"); a true result
+// makes the step fail.  Null removes the hook.
+using SaveFaultHook = bool (*)(const char* step);
+void SetSaveFaultHook(SaveFaultHook hook);
+
+}  // namespace cfg
+}  // namespace camcore

@@ -1,0 +1,41 @@
+// Element descriptions of the configuration document and the table of its
+// sections, in the order the whole document writes them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "config/section_engine.h"
+
+namespace camcore {
+namespace cfg {
+
+// Elements of the system section.
+extern const Element kMiscConfigElement;
+extern const Element kMaintainConfigElement;
+extern const Element kAlowIpConfigElement;
+
+// The version element of the document frame.
+extern const Element kConfigVersionElement;
+
+struct Section {
+    const char* name;       // element name
+    const char* start_tag;  // "<SystemConfig>": the splice finds the section by it
+    const char* end_tag;    // "</SystemConfig>"
+    uint32_t offset;        // in GlobalConfig
+    uint32_t size;
+    const Element* element;
+    // Every field of the record is described: only then may the section be
+    // written as a whole, since a partial text would drop the rest.
+    bool complete;
+};
+
+// The sections in document order.
+extern const Section kSections[];
+extern const size_t kSectionCount;
+
+// The section of that element name, or null.
+const Section* FindSection(const char* name);
+
+}  // namespace cfg
+}  // namespace camcore

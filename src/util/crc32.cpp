@@ -1,0 +1,172 @@
+// CRC-32 (reflected, polynomial 0xEDB88320), slice-by-16 on little-endian
+// machines: sixteen table lookups per 16 bytes instead of one per byte.
+#include "camcore/util.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "camcore/diag.h"
+#include "util/file_io.h"
+#include "util/table_init.h"
+
+namespace {
+
+constexpr uint32_t kPoly = 0xEDB88320u;
+constexpr int kSlices = 16;
+
+struct CrcTables {
+    uint32_t t[kSlices][256];
+};
+
+constexpr CrcTables MakeTables() {
+    CrcTables tab{};
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t c = i;
+        for (int k = 0; k < 8; ++k) c = (c & 1u) ? (c >> 1) ^ kPoly : c >> 1;
+        tab.t[0][i] = c;
+    }
+    // t[k][i]: the CRC of byte i followed by k zero bytes.
+    for (int k = 1; k < kSlices; ++k)
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = tab.t[k - 1][i];
+            tab.t[k][i] = (c >> 8) ^ tab.t[0][c & 0xFFu];
+        }
+    return tab;
+}
+
+constexpr CrcTables kTables = MakeTables();
+
+inline uint32_t Load32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// Runs the register (not inverted) over the bytes.
+uint32_t Update(uint32_t c, const uint8_t* p, size_t n) {
+    const auto& t = kTables.t;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // Align to 4 bytes so the word loads are cheap on the camera's core.
+    while (n > 0 && (reinterpret_cast<uintptr_t>(p) & 3u) != 0) {
+        c = (c >> 8) ^ t[0][(c ^ *p++) & 0xFFu];
+        --n;
+    }
+    while (n >= 16) {
+        uint32_t a = Load32(p) ^ c;
+        uint32_t b = Load32(p + 4);
+        uint32_t d = Load32(p + 8);
+        uint32_t e = Load32(p + 12);
+        c = t[15][a & 0xFF] ^ t[14][(a >> 8) & 0xFF] ^ t[13][(a >> 16) & 0xFF] ^ t[12][a >> 24] ^
+            t[11][b & 0xFF] ^ t[10][(b >> 8) & 0xFF] ^ t[9][(b >> 16) & 0xFF] ^ t[8][b >> 24] ^
+            t[7][d & 0xFF] ^ t[6][(d >> 8) & 0xFF] ^ t[5][(d >> 16) & 0xFF] ^ t[4][d >> 24] ^
+            t[3][e & 0xFF] ^ t[2][(e >> 8) & 0xFF] ^ t[1][(e >> 16) & 0xFF] ^ t[0][e >> 24];
+        p += 16;
+        n -= 16;
+    }
+#endif
+    while (n-- > 0) c = (c >> 8) ^ t[0][(c ^ *p++) & 0xFFu];
+    return c;
+}
+
+uint32_t Crc(uint32_t crc, const void* data, size_t n) {
+    if (data == nullptr || n == 0) return crc;
+    return ~Update(~crc, static_cast<const uint8_t*>(data), n);
+}
+
+uint32_t CrcZeros(uint32_t crc, size_t n) {
+    static const uint8_t kZeros[1024] = {};
+    while (n > 0) {
+        size_t k = n < sizeof kZeros ? n : sizeof kZeros;
+        crc = Crc(crc, kZeros, k);
+        n -= k;
+    }
+    return crc;
+}
+
+// CRC of at most len bytes of the descriptor from its position; -1 on a
+// read error.
+int CrcOfDescriptor(int fd, long long len, uint32_t* crc) {
+    uint8_t buf[1024];
+    uint32_t c = 0;
+    long long total = 0;
+    while (len < 0 || total < len) {
+        size_t want = sizeof buf;
+        if (len >= 0 && len - total < static_cast<long long>(want)) want = static_cast<size_t>(len - total);
+        ssize_t got = camcore::ReadFull(fd, buf, want);
+        if (got < 0) {
+            CAM_ERR("read error %d(%s)\n\n", errno, strerror(errno));
+            return -1;
+        }
+        if (got == 0) {
+            CAM_INFO("readcnt=0, totalCnt=%d\n\n", static_cast<int>(total));
+            break;
+        }
+        c = Crc(c, buf, static_cast<size_t>(got));
+        total += got;
+        if (static_cast<size_t>(got) < want) {
+            CAM_INFO("readcnt=0, totalCnt=%d\n\n", static_cast<int>(total));
+            break;
+        }
+    }
+    *crc = c;
+    return 0;
+}
+
+int OpenForCrc(const char* path) {
+    int fd = path ? open(path, O_RDWR | O_CLOEXEC) : -1;
+    if (fd < 0) CAM_ERR("open file (%s) for(%s)\n\n", path ? path : "(null)", strerror(errno));
+    return fd;
+}
+
+}  // namespace
+
+extern "C" {
+
+const uint32_t CRC_Table[256] = {CAMCORE_T256(kTables.t[0])};
+
+uint32_t GetCrcValue(const void* data, uint32_t len) { return Crc(0, data, len); }
+
+uint32_t GetCrcValue1(const uint8_t* base, uint32_t offset, uint32_t len) {
+    if (base == nullptr || len == 0) return 0;
+    return Crc(0, base + offset, len);
+}
+
+uint32_t GetCrcValue_ex(const uint8_t* data, uint32_t len, int zeros) {
+    uint32_t c = Crc(0, data, len);
+    return zeros > 0 ? CrcZeros(c, static_cast<size_t>(zeros)) : c;
+}
+
+uint32_t GetCrcValue_exex(uint32_t crc, const uint8_t* data, uint32_t len) { return Crc(crc, data, len); }
+
+uint32_t caculate_crc(const uint8_t* data, uint32_t len) { return Crc(0, data, len); }
+
+int GetFileCrc(const char* path, uint32_t* crc) {
+    if (crc == nullptr) return -1;
+    int fd = OpenForCrc(path);
+    if (fd < 0) return -1;
+    int rc = CrcOfDescriptor(fd, -1, crc);
+    close(fd);
+    return rc;
+}
+
+int GetFileCrc1(const char* path, int offset, int len, uint32_t* crc) {
+    if (crc == nullptr || offset < 0) return -1;
+    int fd = OpenForCrc(path);
+    if (fd < 0) return -1;
+    int rc = 0;
+    if (len <= 0) {
+        *crc = 0;
+    } else if (lseek(fd, offset, SEEK_SET) < 0) {
+        CAM_ERR("seek to %d failed: %s\n\n", offset, strerror(errno));
+        rc = -1;
+    } else {
+        rc = CrcOfDescriptor(fd, len, crc);
+    }
+    close(fd);
+    return rc;
+}
+
+}  // extern "C"

@@ -1,0 +1,125 @@
+// CRC-32 against its standard check values and against zlib.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "camcore/util.h"
+#include "support/sandbox.h"
+
+#if CAMCORE_HAVE_ZLIB
+#include <zlib.h>
+#endif
+
+namespace {
+
+std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed) {
+    std::mt19937 gen(seed);
+    std::vector<uint8_t> v(n);
+    for (auto& b : v) b = static_cast<uint8_t>(gen());
+    return v;
+}
+
+const uint8_t* U8(const char* s) { return reinterpret_cast<const uint8_t*>(s); }
+
+}  // namespace
+
+TEST(Crc32, CheckValues) {
+    EXPECT_EQ(GetCrcValue("abc", 3), 0x352441C2u);
+    EXPECT_EQ(GetCrcValue("123456789", 9), 0xCBF43926u);
+    EXPECT_EQ(caculate_crc(U8("123456789"), 9), 0xCBF43926u);
+    EXPECT_EQ(GetCrcValue1(U8("xx123456789"), 2, 9), 0xCBF43926u);
+    EXPECT_EQ(GetCrcValue("", 0), 0u);
+    EXPECT_EQ(GetCrcValue(nullptr, 0), 0u);
+    EXPECT_EQ(GetCrcValue1(U8("abc"), 1, 0), 0u);
+    // The standard table: entry 1 is the polynomial run through 8 shifts.
+    EXPECT_EQ(CRC_Table[0], 0u);
+    EXPECT_EQ(CRC_Table[1], 0x77073096u);
+    EXPECT_EQ(CRC_Table[128], 0xEDB88320u);
+    EXPECT_EQ(CRC_Table[255], 0x2D02EF8Du);
+}
+
+TEST(Crc32, ContinuationAndTrailingZeros) {
+    auto data = RandomBytes(1000, 7);
+    for (uint32_t split : {0u, 1u, 15u, 16u, 17u, 500u, 999u, 1000u}) {
+        uint32_t first = GetCrcValue(data.data(), split);
+        EXPECT_EQ(GetCrcValue_exex(first, data.data() + split, 1000 - split), GetCrcValue(data.data(), 1000))
+            << "split " << split;
+    }
+    EXPECT_EQ(GetCrcValue_exex(0x12345678u, data.data(), 0), 0x12345678u);
+
+    for (int zeros : {0, 1, 4, 1023, 1024, 3000}) {
+        std::vector<uint8_t> padded(data);
+        padded.resize(data.size() + zeros, 0);
+        EXPECT_EQ(GetCrcValue_ex(data.data(), 1000, zeros), GetCrcValue(padded.data(), padded.size()))
+            << zeros << " zeros";
+    }
+    EXPECT_EQ(GetCrcValue_ex(data.data(), 1000, -5), GetCrcValue(data.data(), 1000));
+}
+
+#if CAMCORE_HAVE_ZLIB
+TEST(Crc32, EqualsZlibOnManyLengthsAndAlignments) {
+    auto data = RandomBytes(70000, 42);
+    std::vector<size_t> lengths;
+    for (size_t n = 0; n <= 80; ++n) lengths.push_back(n);
+    for (size_t n : {127, 128, 129, 255, 256, 1023, 1024, 1025, 4095, 65536, 69000}) lengths.push_back(n);
+    for (size_t offset = 0; offset < 16; ++offset)
+        for (size_t n : lengths) {
+            const uint8_t* p = data.data() + offset;
+            uint32_t ref = static_cast<uint32_t>(crc32(0L, p, static_cast<uInt>(n)));
+            ASSERT_EQ(GetCrcValue(p, static_cast<uint32_t>(n)), ref) << "offset " << offset << " length " << n;
+            ASSERT_EQ(GetCrcValue1(data.data(), static_cast<uint32_t>(offset), static_cast<uint32_t>(n)), ref);
+        }
+    // Continuing from any seed, as zlib does.
+    std::mt19937 gen(3);
+    for (int i = 0; i < 200; ++i) {
+        uint32_t seed = gen();
+        size_t off = gen() % 64, n = gen() % 5000;
+        EXPECT_EQ(GetCrcValue_exex(seed, data.data() + off, static_cast<uint32_t>(n)),
+                  static_cast<uint32_t>(crc32(seed, data.data() + off, static_cast<uInt>(n))));
+    }
+}
+#endif
+
+TEST(Crc32, Files) {
+    auto data = RandomBytes(5000, 11);
+    const std::string path = "/tmp/crc.bin";
+    camtest::WriteFile(path, std::string(data.begin(), data.end()));
+    uint32_t whole = GetCrcValue(data.data(), 5000);
+
+    uint32_t crc = 0;
+    ASSERT_EQ(GetFileCrc(path.c_str(), &crc), 0);
+    EXPECT_EQ(crc, whole);
+
+    struct Case {
+        int offset, len;
+        uint32_t expect;
+    } cases[] = {
+        {0, 5000, whole},
+        {0, 1024, GetCrcValue(data.data(), 1024)},
+        {1000, 3000, GetCrcValue(data.data() + 1000, 3000)},
+        {4000, 9999, GetCrcValue(data.data() + 4000, 1000)},  // the file ends first
+        {100, 0, 0},
+        {100, -3, 0},
+        {6000, 10, 0},  // past the end: nothing read
+    };
+    for (const auto& c : cases) {
+        crc = 0xDEADBEEF;
+        EXPECT_EQ(GetFileCrc1(path.c_str(), c.offset, c.len, &crc), 0) << c.offset << "+" << c.len;
+        EXPECT_EQ(crc, c.expect) << c.offset << "+" << c.len;
+    }
+
+    camtest::WriteFile("/tmp/empty.bin", "");
+    ASSERT_EQ(GetFileCrc("/tmp/empty.bin", &crc), 0);
+    EXPECT_EQ(crc, 0u);
+
+    EXPECT_EQ(GetFileCrc("/tmp/missing.bin", &crc), -1);
+    EXPECT_EQ(GetFileCrc1("/tmp/missing.bin", 0, 10, &crc), -1);
+    EXPECT_EQ(GetFileCrc(path.c_str(), nullptr), -1);
+    // A directory opens for reading but not for writing.
+    EXPECT_EQ(GetFileCrc("/tmp", &crc), -1);
+}

@@ -1,0 +1,174 @@
+// Reference system server (mainctrl on a test device).
+//
+//   system_server [-v]
+//
+// Creates queue 1 and the system shared segment, takes records of type 1 and
+// answers the commands of commands.h: the reply is the request record with
+// its type set to the source, the command and reserved word unchanged, the
+// result and the reply data length set, and the reply data in the requester's
+// slot at the request's offset.  Unknown commands are answered with -1;
+// records with source 0 are one-way and get no answer.  -v prints one line per
+// request.  SIGTERM stops it.
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <sys/ipc.h>
+#include <sys/msg.h>
+#include <unistd.h>
+
+#include "camcore/ipc.h"
+#include "camcore/sysreq.h"
+#include "commands.h"
+#include "config/xml_doc.h"
+#include "ipc/msgwire.h"
+
+namespace {
+
+volatile sig_atomic_t g_stop = 0;
+int g_qid = -1;
+
+void OnTerm(int) {
+    g_stop = 1;
+    // Wakes the receive should the signal come just before it; command 0 is
+    // never answered.
+    SystemMsgBuf wake;
+    memset(&wake, 0, sizeof wake);
+    wake.type = PROC_SYSTEM;
+    camcore::QueueSend(g_qid, &wake, SYSMSG_RECORD_SIZE, IPC_NOWAIT);
+}
+
+bool RangeOk(const SystemMsgBuf& m, int length) {
+    return length >= 0 && length <= SYSMSG_SLOT_BYTES && m.offset >= 0 &&
+           static_cast<unsigned long long>(m.offset) + static_cast<unsigned>(length) <= ShmCurrentSize();
+}
+
+// Request data of m from the slot; false when its range is not a slot.
+bool ReadRequest(const SystemMsgBuf& m, std::string* out) {
+    if (!RangeOk(m, m.length)) return false;
+    out->assign(static_cast<size_t>(m.length), '\0');
+    return m.length == 0 || ShmRead(m.offset, &(*out)[0], m.length) == 0;
+}
+
+// Puts reply data into the requester's slot; the result to answer with.
+int WriteReply(SystemMsgBuf* m, const std::string& data) {
+    m->length = 0;
+    if (!RangeOk(*m, static_cast<int>(data.size()))) return -1;
+    if (!data.empty() && ShmWrite(m->offset, data.data(), static_cast<int>(data.size())) != 0) return -1;
+    m->length = static_cast<int>(data.size());
+    return 0;
+}
+
+void Sleep(int ms) {
+    struct timespec ts = {ms / 1000, (ms % 1000) * 1000000L};
+    while (!g_stop && nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+    }
+}
+
+std::string g_config = kRefDefaultConfig;
+
+// Fills result, length and flag of the reply; false when no answer is due.
+bool Handle(SystemMsgBuf* m) {
+    std::string data;
+    switch (m->cmd) {
+    case kRefPing:
+        m->result = 0;
+        m->length = 0;
+        return true;
+    case kRefDeviceTime: {
+        char text[32] = "";
+        time_t now = time(nullptr);
+        struct tm tm;
+        localtime_r(&now, &tm);
+        strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
+        m->flag = 1;
+        m->result = WriteReply(m, text);
+        return true;
+    }
+    case kRefUpper:
+        if (!ReadRequest(*m, &data)) {
+            m->result = -1;
+            m->length = 0;
+            return true;
+        }
+        for (char& c : data) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+        m->result = WriteReply(m, data);
+        return true;
+    case kRefSilent:
+        return false;
+    case kRefDelayed:
+        Sleep(m->flag < 0 ? 0 : m->flag > 10000 ? 10000 : m->flag);
+        m->result = 0;
+        m->length = 0;
+        return true;
+    case kRefGetConfig:
+        if (m->flag == 0) {
+            m->result = -1;
+            m->length = 0;
+            return true;
+        }
+        m->flag = 1;
+        m->result = WriteReply(m, g_config);
+        return true;
+    case kRefFail:
+        m->result = m->flag < 0 ? m->flag : -5;
+        m->length = 0;
+        return true;
+    case kRefSetConfig:
+        m->result = -1;
+        if (m->flag == 1 && ReadRequest(*m, &data) && camcore::xml::WellFormed(data.data(), data.size())) {
+            g_config = data;
+            m->result = 0;
+        }
+        m->length = 0;
+        return true;
+    default:
+        m->result = -1;
+        m->length = 0;
+        return true;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool verbose = argc > 1 && strcmp(argv[1], "-v") == 0;
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    struct sigaction sa;
+    memset(&sa, 0, sizeof sa);
+    sa.sa_handler = OnTerm;  // no SA_RESTART: the receive returns EINTR
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+
+    g_qid = MsgInit(PROC_SYSTEM);
+    if (g_qid < 0 || ShmInit(PROC_SYSTEM) < 0) {
+        fprintf(stderr, "system_server: cannot open queue 1 or the system shared memory\n");
+        return 1;
+    }
+    printf("system_server: serving queue %d (pid %d)\n", g_qid, static_cast<int>(getpid()));
+
+    while (!g_stop) {
+        SystemMsgBuf m;
+        memset(&m, 0, sizeof m);
+        if (camcore::QueueRecv(g_qid, PROC_SYSTEM, &m, SYSMSG_RECORD_SIZE, MSG_NOERROR) < 0) {
+            if (errno == EINTR) continue;
+            fprintf(stderr, "system_server: receive failed: %s\n", strerror(errno));
+            return 1;
+        }
+        if (m.cmd == 0) continue;
+        bool answer = Handle(&m) && m.src > 0;
+        if (verbose)
+            printf("system_server: cmd=%d src=%d -> %s result=%d length=%d\n", m.cmd, m.src,
+                   answer ? "answered" : "not answered", m.result, m.length);
+        if (!answer) continue;
+        m.type = m.src;
+        if (camcore::QueueSend(g_qid, &m, SYSMSG_RECORD_SIZE, IPC_NOWAIT) != 0)
+            fprintf(stderr, "system_server: reply to %d dropped: %s\n", m.src, strerror(errno));
+    }
+    printf("system_server: stopped\n");
+    return 0;
+}
