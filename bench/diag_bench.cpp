@@ -98,6 +98,46 @@ void BM_DebugPrintPassing(benchmark::State& state) {
 }
 BENCHMARK(BM_DebugPrintPassing);
 
+uint64_t NowNs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (uint64_t)ts.tv_sec * 1000000000u + (uint64_t)ts.tv_nsec;
+}
+
+// A raw datagram and a passing print alternate within one loop; "ratio" is
+// print time over raw send time.
+void BM_PrintPairedRatio(benchmark::State& state) {
+    Sink sink;
+    DebugMsgDrvInit(3);
+    debug_setlevel(1);
+    int s = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to = DebugAddress();
+    DebugDatagram d;
+    memset(&d, 0, sizeof d);
+    strcpy(d.text, "0x12345678 [BM_PrintPairedRatio:99]passing 1\n");
+    int i = 0;
+    auto rawSend = [&] { sendto(s, &d, sizeof d, MSG_DONTWAIT, (sockaddr*)&to, sizeof to); };
+    auto print = [&] { DebugPrint(1, 7, "[%s:%u]passing %d\n\n", __func__, __LINE__, ++i); };
+    uint64_t raw = 0, lib = 0;
+    bool libFirst = false;
+    for (auto _ : state) {
+        // Which one goes first alternates, so neither gains from its place.
+        uint64_t t0 = NowNs();
+        libFirst ? print() : rawSend();
+        uint64_t t1 = NowNs();
+        libFirst ? rawSend() : print();
+        uint64_t t2 = NowNs();
+        raw += libFirst ? t2 - t1 : t1 - t0;
+        lib += libFirst ? t1 - t0 : t2 - t1;
+        libFirst = !libFirst;
+    }
+    close(s);
+    state.counters["raw_ns"] = benchmark::Counter((double)raw, benchmark::Counter::kAvgIterations);
+    state.counters["lib_ns"] = benchmark::Counter((double)lib, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = raw ? (double)lib / (double)raw : 0.0;
+}
+BENCHMARK(BM_PrintPairedRatio);
+
 }  // namespace
 
 BENCHMARK_MAIN();

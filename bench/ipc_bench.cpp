@@ -9,6 +9,7 @@
 #include <sys/msg.h>
 
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -54,6 +55,53 @@ void BM_MsgSendMsgRecv(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_MsgSendMsgRecv)->Arg(32)->Arg(264)->Arg(2012);
+
+uint64_t NowNs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (uint64_t)ts.tv_sec * 1000000000u + (uint64_t)ts.tv_nsec;
+}
+
+// Raw and library exchanges alternate within one loop, so load on the machine
+// falls on both alike; "ratio" is library time over raw time.
+void BM_MsgPairedRatio(benchmark::State& state) {
+    PrivateQueue q;
+    const unsigned size = (unsigned)state.range(0);
+    struct {
+        long mtype;
+        char body[4096];
+    } msg;
+    memset(&msg, 0x5A, sizeof msg);
+    std::vector<unsigned char> rec(size, 0x5A);
+    int32_t type = 3;
+    memcpy(rec.data(), &type, 4);
+    auto rawPair = [&] {
+        msg.mtype = 3;
+        msgsnd(q.id(), &msg, size - 4, 0);
+        benchmark::DoNotOptimize(msgrcv(q.id(), &msg, size - 4, 3, 0));
+    };
+    auto libPair = [&] {
+        MsgSend(q.id(), rec.data(), size);
+        benchmark::DoNotOptimize(MsgRecv(q.id(), 3, rec.data(), size));
+    };
+    uint64_t raw = 0, lib = 0;
+    bool libFirst = false;
+    for (auto _ : state) {
+        // Which one goes first alternates, so neither gains from its place.
+        uint64_t t0 = NowNs();
+        libFirst ? libPair() : rawPair();
+        uint64_t t1 = NowNs();
+        libFirst ? rawPair() : libPair();
+        uint64_t t2 = NowNs();
+        raw += libFirst ? t2 - t1 : t1 - t0;
+        lib += libFirst ? t1 - t0 : t2 - t1;
+        libFirst = !libFirst;
+    }
+    state.counters["raw_ns"] = benchmark::Counter((double)raw, benchmark::Counter::kAvgIterations);
+    state.counters["lib_ns"] = benchmark::Counter((double)lib, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = raw ? (double)lib / (double)raw : 0.0;
+}
+BENCHMARK(BM_MsgPairedRatio)->Arg(32)->Arg(264)->Arg(532)->Arg(2012);
 
 void BM_Memcpy32K(benchmark::State& state) {
     std::vector<unsigned char> src(SHM_SLOT_SIZE, 0x5A), dst(SHM_SLOT_SIZE * 2);

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "../tools/system_server/commands.h"
+#include "camcore/diag.h"
 #include "camcore/ipc.h"
 #include "camcore/sysreq.h"
 #include "sysreq/channel.h"
@@ -106,6 +107,7 @@ int main(int argc, char** argv) {
     g_echo_qid = msgget(IPC_PRIVATE, IPC_CREAT | 0600);
     pid_t echo_pid = fork();
     if (echo_pid == 0) Echo(g_echo_qid);
+    debug_setlevel(0);  // progress messages would swamp the figures
     if (SystemMsgDrvInit(PROC_WEB) != 0) return 1;
 
     benchmark::Initialize(&argc, argv);

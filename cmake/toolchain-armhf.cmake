@@ -17,8 +17,16 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Tests run under qemu-arm with the cross toolchain's C and C++ runtimes and
-# the sysroot's libraries.
+# Tests run under qemu-arm with Debian's armhf C and C++ runtimes installed
+# beside the native ones (multiarch), and the sysroot's libraries.  The cross
+# toolchain's own runtime (qemu-arm -L) is not used: its loader is older than
+# the multiarch libc it would pick up, and a child of fork() crashes.
 set(CMAKE_CROSSCOMPILING_EMULATOR
-    qemu-arm -L /usr/arm-linux-gnueabihf
+    qemu-arm
     -E LD_LIBRARY_PATH=${CAMCORE_SYSROOT}/usr/lib/arm-linux-gnueabihf:${CAMCORE_SYSROOT}/lib/arm-linux-gnueabihf)
+
+# Debian keeps the arch-specific halves of some headers (opensslconf.h) here.
+if(CAMCORE_SYSROOT)
+  set(CMAKE_C_STANDARD_INCLUDE_DIRECTORIES ${CAMCORE_SYSROOT}/usr/include/arm-linux-gnueabihf)
+  set(CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES ${CAMCORE_SYSROOT}/usr/include/arm-linux-gnueabihf)
+endif()

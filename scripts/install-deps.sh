@@ -3,15 +3,16 @@
 set -euo pipefail
 pkgs=(cmake ninja-build g++ clang pkg-config libupnp-dev googletest libgtest-dev libgmock-dev
       libbenchmark-dev zlib1g-dev libssl-dev openssl libxml2-utils iproute2 psmisc procps
-      net-tools util-linux g++-arm-linux-gnueabihf qemu-user)
-missing=()
-for p in "${pkgs[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
+      net-tools util-linux g++-arm-linux-gnueabihf qemu-user
+      libc6:armhf libstdc++6:armhf libgcc-s1:armhf libixml10:armhf zlib1g:armhf libssl3:armhf)
 if ! dpkg --print-foreign-architectures | grep -qx armhf; then
     dpkg --add-architecture armhf
     need_update=1
 fi
+missing=()
+for p in "${pkgs[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
 if [ ${#missing[@]} -gt 0 ] || [ -n "${need_update:-}" ]; then
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -q

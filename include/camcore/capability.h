@@ -145,7 +145,8 @@ int parseFsVersion(const char* text, char* name, int name_size, char* version, i
  * types 4098 and 4099, else -1. */
 int g3_get_vendor_product(char* vendor, char* product);
 /* The type of the data card (g_g3_module_list; 20 for an unknown card), or
- * -1 when the ids cannot be had.  vendor and product receive the ids. */
+ * -1 when the ids cannot be had.  vendor and product (at least 5 bytes each,
+ * or NULL) receive the ids. */
 int g3_get_module_type(char* vendor, char* product);
 
 /* ---- YUV and audio codec lists ------------------------------------------- */

@@ -8,65 +8,60 @@
 #include "camcore/diag.h"
 #include "capability/device_file.h"
 
+// Entry shapes: every YUV size carries 0, 5, 1, 10; G.7xx codecs are class 1
+// at 64 kbit/s; AAC is class 2 at 16 kHz and 16 kbit/s.
+#define YUV(name, is_default) {name, {0, 5, 1, 10}, is_default}
+// The small sizes that both YUV lists end with.
+#define YUV_SMALL_SIZES \
+    YUV("640X352", 0), YUV("608X352", 0), YUV("416X224", 0), YUV("384X288", 0), YUV("352X288", 0)
+#define G7XX(name, khz, is_default) {name, {1, 16, khz, 64}, is_default}
+#define AAC_16K {"AAC", {2, 16, 16, 16}, 0}
+#define LIST_END {nullptr, {0, 0, 0, 0}, 0}
+// G.711 and G.711A at 8 and 16 kHz, the 8 kHz ones by default.
+#define G711_BOTH_RATES \
+    G7XX("G.711", 8, 1), G7XX("G.711", 16, 0), G7XX("G.711A", 8, 1), G7XX("G.711A", 16, 0)
+// What the fake lists offer after their first G.711 entry.
+#define FAKE_TAIL G7XX("G.711A", 8, 1), G7XX("G.722", 8, 1), G7XX("G.726", 8, 1), AAC_16K
+
 extern "C" {
 
 CapListEntry yuv_list_640[] = {
-    {"640X480", {0, 5, 1, 10}, 0},
-    {"640X384", {0, 5, 1, 10}, 1},
-    {"640X352", {0, 5, 1, 10}, 0},
-    {"608X352", {0, 5, 1, 10}, 0},
-    {"416X224", {0, 5, 1, 10}, 0},
-    {"384X288", {0, 5, 1, 10}, 0},
-    {"352X288", {0, 5, 1, 10}, 0},
-    {nullptr, {0, 0, 0, 0}, 0},
+    YUV("640X480", 0),
+    YUV("640X384", 1),
+    YUV_SMALL_SIZES,
+    LIST_END,
 };
 
 CapListEntry yuv_list_1080p[] = {
-    {"1080P", {0, 5, 1, 10}, 0},
-    {"720P", {0, 5, 1, 10}, 0},
-    {"764X488", {0, 5, 1, 10}, 0},
-    {"640X480", {0, 5, 1, 10}, 1},
-    {"640X352", {0, 5, 1, 10}, 0},
-    {"608X352", {0, 5, 1, 10}, 0},
-    {"416X224", {0, 5, 1, 10}, 0},
-    {"384X288", {0, 5, 1, 10}, 0},
-    {"352X288", {0, 5, 1, 10}, 0},
-    {nullptr, {0, 0, 0, 0}, 0},
+    YUV("1080P", 0),
+    YUV("720P", 0),
+    YUV("764X488", 0),
+    YUV("640X480", 1),
+    YUV_SMALL_SIZES,
+    LIST_END,
 };
 
 CapListEntry g_audio_codec_list[] = {
-    {"G.711", {1, 16, 8, 64}, 1},
-    {"G.711", {1, 16, 16, 64}, 0},
-    {"G.711A", {1, 16, 8, 64}, 1},
-    {"G.711A", {1, 16, 16, 64}, 0},
-    {"AAC", {2, 16, 16, 16}, 0},
-    {nullptr, {0, 0, 0, 0}, 0},
+    G711_BOTH_RATES,
+    AAC_16K,
+    LIST_END,
 };
 
 CapListEntry g_audio_codec_list_noaac[] = {
-    {"G.711", {1, 16, 8, 64}, 1},
-    {"G.711", {1, 16, 16, 64}, 0},
-    {"G.711A", {1, 16, 8, 64}, 1},
-    {"G.711A", {1, 16, 16, 64}, 0},
-    {nullptr, {0, 0, 0, 0}, 0},
+    G711_BOTH_RATES,
+    LIST_END,
 };
 
 CapListEntry g_audio_codec_list_fake[] = {
-    {"G.711", {1, 16, 8, 64}, 1},
-    {"G.711A", {1, 16, 8, 64}, 1},
-    {"G.722", {1, 16, 8, 64}, 1},
-    {"G.726", {1, 16, 8, 64}, 1},
-    {"AAC", {2, 16, 16, 16}, 0},
-    {nullptr, {0, 0, 0, 0}, 0},
+    G7XX("G.711", 8, 1),
+    FAKE_TAIL,
+    LIST_END,
 };
 
 CapListEntry g_audio_codec_list_fake_g711u[] = {
-    {"G.711U", {1, 16, 8, 64}, 1},
-    {"G.711A", {1, 16, 8, 64}, 1},
-    {"G.722", {1, 16, 8, 64}, 1},
-    {"G.726", {1, 16, 8, 64}, 1},
-    {"AAC", {2, 16, 16, 16}, 0},
-    {nullptr, {0, 0, 0, 0}, 0},
+    G7XX("G.711U", 8, 1),
+    FAKE_TAIL,
+    LIST_END,
 };
 
 }  // extern "C"

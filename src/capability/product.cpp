@@ -133,6 +133,14 @@ bool ReadNameFile(std::string& name) {
     return false;
 }
 
+// Copies len bytes of src when they fit with their NUL, else leaves dst empty.
+void CopyPart(char* dst, int size, const char* src, size_t len) {
+    if (dst == nullptr || size <= 0) return;
+    if (len >= static_cast<size_t>(size)) len = 0;
+    memcpy(dst, src, len);
+    dst[len] = '\0';
+}
+
 void TrimRight(char* s) {
     size_t n = strlen(s);
     while (n > 0 && isspace(static_cast<unsigned char>(s[n - 1]))) s[--n] = '\0';
@@ -315,25 +323,9 @@ int parseFsVersion(const char* text, char* name, int name_size, char* version, i
     const char* v = strstr(text, " V");
     const char* build = strstr(text, " build ");
     if (v == nullptr || build == nullptr) return -1;
-    size_t name_len = static_cast<size_t>(v - text);
-    if (name != nullptr && name_size > 0) {
-        if (name_len < static_cast<size_t>(name_size)) {
-            memcpy(name, text, name_len);
-            name[name_len] = '\0';
-        } else {
-            name[0] = '\0';
-        }
-    }
+    CopyPart(name, name_size, text, static_cast<size_t>(v - text));
     const char* ver = v + 1;
-    size_t ver_len = strcspn(ver, " ");
-    if (version != nullptr && version_size > 0) {
-        if (ver_len < static_cast<size_t>(version_size)) {
-            memcpy(version, ver, ver_len);
-            version[ver_len] = '\0';
-        } else {
-            version[0] = '\0';
-        }
-    }
+    CopyPart(version, version_size, ver, strcspn(ver, " "));
     return 0;
 }
 

@@ -78,8 +78,12 @@ std::string DirectoryOf(const std::string& path) {
 bool ReplaceFile(const std::string& text, const char* path) {
     const std::string dir = DirectoryOf(path);
     const char* slash = strrchr(path, '/');
-    std::string temp = dir + "/." + (slash != nullptr ? slash + 1 : path) + ".XXXXXX";
-    const int fd = Fault("open") ? -1 : mkostemp(&temp[0], O_CLOEXEC);  // mode 0600
+    // A fixed name, so that what a power cut left behind is replaced by the
+    // next save instead of piling up on the flash.
+    const std::string temp = dir + "/." + (slash != nullptr ? slash + 1 : path) + ".new";
+    unlink(temp.c_str());
+    const int fd = Fault("open") ? -1
+                                 : open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         CAM_ERR("open %s error\r\n\n", path);
         return false;

@@ -43,7 +43,8 @@ public:
             }
             if (!Markup()) return false;
         }
-        return depth_ == 0;
+        // ixml takes a declaration alone for a document: a root is required.
+        return depth_ == 0 && elements_ > 0;
     }
 
 private:
@@ -78,8 +79,18 @@ private:
         return true;
     }
 
+    bool SkipThrough(const char* term) {
+        const std::string_view rest(s_ + i_ + 4, n_ - i_ - 4);
+        const size_t at = rest.find(term);
+        if (at == std::string_view::npos) return false;
+        i_ += 4 + at + strlen(term);
+        return true;
+    }
+
     bool Markup() {
-        if (StartsWith("<!--")) return CopyThrough("-->");
+        // Comments carry nothing a reader uses (and ixml refuses some valid
+        // ones, such as an empty comment): they are dropped.
+        if (StartsWith("<!--")) return SkipThrough("-->");
         if (StartsWith("<![CDATA[")) return depth_ > 0 && CopyThrough("]]>");
         if (StartsWith("<?")) return CopyThrough("?>");
         // Document type declarations (and with them entity definitions) have

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,6 +41,16 @@ std::string CaptureAll(const std::function<void()>& fn) {
     testing::internal::CaptureStdout();
     fn();
     return testing::internal::GetCapturedStdout();
+}
+
+// Under qemu-user the child of glibc's fork() crashes (set_robust_list is not
+// emulated); the plain system call serves these single-threaded tests.
+pid_t ForkProcess() {
+#if defined(__arm__)
+    return static_cast<pid_t>(syscall(SYS_fork));
+#else
+    return fork();
+#endif
 }
 
 std::vector<std::string> TmpEntries() {
@@ -292,7 +303,7 @@ TEST(ProductTypeDetect, WritesTheNameForEveryOtherProcess) {
     // Only the file itself is left in /tmp (no temporary file).
     for (const std::string& n : TmpEntries()) EXPECT_EQ(n.find("product_type.txt."), std::string::npos) << n;
 
-    pid_t pid = fork();
+    pid_t pid = ForkProcess();
     if (pid == 0) {
         sn_set_product_type(0);  // a process that never saw the identity
         _exit(product_type_read() == 1156 ? 0 : 1);
@@ -336,7 +347,7 @@ TEST(ProductTypeDetect, ReadersNeverSeeAPartialName) {
     ASSERT_TRUE(camcore::WriteFileAtomic(PRODUCT_TYPE_FILE, a));
     int pipefd[2];
     ASSERT_EQ(pipe(pipefd), 0);
-    pid_t pid = fork();
+    pid_t pid = ForkProcess();
     if (pid == 0) {
         close(pipefd[1]);
         // Read until the writer closes its end; every read must be whole.

@@ -18,20 +18,6 @@ using namespace sysreqtest;
 
 namespace {
 
-// Waits for the child within a generous bound; its wait status, or -1.
-int WaitExit(int pid) {
-    for (int i = 0; i < 3000; ++i) {
-        int status = 0;
-        int r = waitpid(pid, &status, WNOHANG);
-        if (r == pid) return status;
-        if (r < 0) return -1;
-        usleep(10000);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    return -1;
-}
-
 std::string Get(int cmd, int flag, int* result) {
     void* data = nullptr;
     int length = -1;

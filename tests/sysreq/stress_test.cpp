@@ -91,19 +91,6 @@ int Client(int index, int nthreads) {
     return good == nthreads * per_thread ? 0 : 2;
 }
 
-int WaitExit(int pid) {
-    for (int i = 0; i < 12000; ++i) {  // a broken run must not hang the suite
-        int status = 0;
-        int r = waitpid(pid, &status, WNOHANG);
-        if (r == pid) return status;
-        if (r < 0) return -1;
-        usleep(10000);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    return -1;
-}
-
 }  // namespace
 
 TEST(SysReqStress, ProcessesAndThreadsGetTheirOwnReplies) {
@@ -120,10 +107,10 @@ TEST(SysReqStress, ProcessesAndThreadsGetTheirOwnReplies) {
         clients.push_back(pid);
     }
     for (int pid : clients) {
-        int status = WaitExit(pid);
+        int status = sysreqtest::WaitExit(pid);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "client " << pid << " status " << status;
     }
     kill(server, SIGTERM);
-    int status = WaitExit(server);
+    int status = sysreqtest::WaitExit(server);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }

@@ -47,6 +47,21 @@ inline std::string SlotText(int offset, int length) {
     return s;
 }
 
+// Waits for a child within a generous bound (a broken run must not hang the
+// suite); its wait status, or -1 after killing it.
+inline int WaitExit(int pid, int seconds = 60) {
+    for (int i = 0; i < seconds * 100; ++i) {
+        int status = 0;
+        int r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) return status;
+        if (r < 0) return -1;
+        usleep(10000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+}
+
 // Library diagnostics go to standard output until DebugMsgDrvInit.
 inline std::string Captured(const std::function<void()>& f) {
     testing::internal::CaptureStdout();

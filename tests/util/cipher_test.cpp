@@ -26,7 +26,9 @@ void InstallKey(const std::string& content, mode_t mode = 0600, uid_t owner = 0)
     camtest::RemoveFile(STRING_CIPHER_KEY_FILE);
     camtest::WriteFile(STRING_CIPHER_KEY_FILE, content);
     ASSERT_EQ(chmod(STRING_CIPHER_KEY_FILE, mode), 0);
-    if (owner != 0) ASSERT_EQ(chown(STRING_CIPHER_KEY_FILE, owner, owner), 0);
+    if (owner != 0) {
+        ASSERT_EQ(chown(STRING_CIPHER_KEY_FILE, owner, owner), 0);
+    }
 }
 
 std::vector<uint8_t> KeyBytes() {
@@ -203,8 +205,10 @@ TEST_F(StringCipher, WithoutKeyFileUsesOnlyTheBuiltInKey) {
     camtest::RemoveFile(STRING_CIPHER_KEY_FILE);
     char out[40];
     if (camcore::StringCipherHasBuildKey()) {
-        EXPECT_EQ(StringEncrypt("admin", out, sizeof out), 0);
-        EXPECT_NE(std::string(out), Encrypt("x"));
+        ASSERT_EQ(StringEncrypt("admin", out, sizeof out), 0);
+        char back[17];
+        ASSERT_EQ(StringDecrypt(out, back, sizeof back), 0);
+        EXPECT_STREQ(back, "admin");
     } else {
         EXPECT_EQ(StringEncrypt("admin", out, sizeof out), -1);
         EXPECT_EQ(StringCipherKeyReady(), 0);

@@ -6,7 +6,9 @@
 // answers the commands of commands.h: the reply is the request record with
 // its type set to the source, the command and reserved word unchanged, the
 // result and the reply data length set, and the reply data in the requester's
-// slot at the request's offset.  Unknown commands are answered with -1;
+// slot at the request's offset.  It publishes the shared configuration
+// segment (zero-filled for now) before it serves.  Unknown commands are
+// answered with -1;
 // records with source 0 are one-way and get no answer.  -v prints one line per
 // request.  SIGTERM stops it.
 #include <cctype>
@@ -20,6 +22,7 @@
 #include <sys/msg.h>
 #include <unistd.h>
 
+#include "camcore/config.h"
 #include "camcore/ipc.h"
 #include "camcore/sysreq.h"
 #include "commands.h"
@@ -149,6 +152,9 @@ int main(int argc, char** argv) {
         fprintf(stderr, "system_server: cannot open queue 1 or the system shared memory\n");
         return 1;
     }
+    // Readers of the configuration wait for the ready word.
+    if (!CreateShmConfig() || !SetShmConfigReady())
+        fprintf(stderr, "system_server: cannot publish the shared configuration\n");
     printf("system_server: serving queue %d (pid %d)\n", g_qid, static_cast<int>(getpid()));
 
     while (!g_stop) {

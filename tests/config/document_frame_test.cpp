@@ -1,0 +1,239 @@
+// The whole document: frame, reading, validity, splice and section access.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "camcore/config.h"
+#include "config/document.h"
+#include "config/document_support.h"
+
+namespace {
+
+const char kConfigFile[] = "/mnt/nand/config.xml";
+
+std::unique_ptr<GlobalConfig> NewConfig() {
+    std::unique_ptr<GlobalConfig> c(new GlobalConfig);
+    memset(c.get(), 0, sizeof(GlobalConfig));
+    return c;
+}
+
+// Every field that the described elements carry.
+std::unique_ptr<GlobalConfig> Populated() {
+    auto c = NewConfig();
+    strcpy(c->ConfigVersion, "V2.1.0 \"build\" <7>");
+    strcpy(c->system_config.misc_config.Language, "\xd6\xd0\xce\xc4");
+    c->system_config.maintain_config.Enable = 1;
+    c->system_config.maintain_config.Day = 6;
+    c->system_config.maintain_config.Time = {4, 30, 9};
+    c->system_config.alow_ip_config.Enable = 1;
+    c->system_config.alow_ip_config.ipaddr1 = 0x0A01A8C0u;
+    c->system_config.alow_ip_config.ipaddr5 = 0xFFFFFFFFu;
+    return c;
+}
+
+std::string Document(const GlobalConfig* c) {
+    std::string text;
+    EXPECT_TRUE(camcore::cfg::WriteDocument(c, 1, true, &text));
+    return text;
+}
+
+std::string Sample(const char* root = "IPCConfig") {
+    return std::string("<?xml version=\"1.0\" encoding=\"GB2312\" ?>\r\n<") + root +
+           ">\r\n<ConfigVersion Version=\"v1\"></ConfigVersion>\r\n<SystemConfig>\r\n"
+           "<MiscConfig\r\nLanguage=\"english\"\r\n/>\r\n</SystemConfig>\r\n<NetworkConfig>\r\n</NetworkConfig>\r\n</" +
+           root + ">\r\n";
+}
+
+TEST(DocumentFrame, WholeDocumentTextAndOrder) {
+    auto c = Populated();
+    const std::string text = Document(c.get());
+    const std::string head =
+        "<?xml version=\"1.0\" encoding=\"GB2312\" ?>\r\n<IPCConfig>\r\n"
+        "<ConfigVersion Version=\"V2.1.0 &quot;build&quot; &lt;7&gt;\"></ConfigVersion>\r\n<SystemConfig>\r\n"
+        "<MiscConfig\r\nLanguage=\"\xd6\xd0\xce\xc4\"\r\n/>\r\n"
+        "<MaintainConfig\r\nEnable=\"1\"\r\nDay=\"6\"\r\nTime=\" 4:30: 9\"\r\n/>\r\n"
+        "<AlowIpConfig\r\nEnable=\"1\"\r\nipaddr1=\"167880896\"\r\nipaddr2=\"0\"\r\nipaddr3=\"0\"\r\nipaddr4=\"0\"\r\n"
+        "ipaddr5=\"4294967295\"\r\n/>\r\n</SystemConfig>\r\n";
+    EXPECT_EQ(text.substr(0, head.size()), head);
+    size_t at = head.size();
+    for (const char* s : {"NetworkConfig", "ServerConfig", "MediaConfig", "MediaStreamConfig", "PlatformConfig",
+                          "GB28181Config", "RecordConfig", "AlarmConfig"}) {
+        const std::string open = std::string("<") + s + ">\r\n";
+        EXPECT_EQ(text.compare(at, open.size(), open), 0) << s;
+        at = text.find(std::string("</") + s + ">\r\n", at);
+        ASSERT_NE(at, std::string::npos) << s;
+        at += strlen(s) + 5;
+    }
+    EXPECT_EQ(text.substr(at), "</IPCConfig>\r\n");
+    EXPECT_TRUE(doctest::XmllintAccepts(text));
+}
+
+TEST(DocumentFrame, WrittenReadAndWrittenAgainGivesTheSameBytes) {
+    auto c = Populated();
+    const std::string text = Document(c.get());
+    camtest::WriteFile(kConfigFile, text);
+    auto back = NewConfig();
+    memset(back.get(), 0x5A, sizeof(GlobalConfig));
+    ASSERT_EQ(GetConfigFromXml(back.get()), 0);
+    EXPECT_EQ(memcmp(back.get(), c.get(), sizeof(GlobalConfig)), 0);
+    EXPECT_EQ(Document(back.get()), text);
+}
+
+TEST(DocumentFrame, EveryReaderAcceptsBothRoots) {
+    for (const char* root : {"IPCConfig", "KORVEXConfig"}) {
+        camtest::WriteFile("/tmp/c.xml", Sample(root));
+        auto c = NewConfig();
+        ASSERT_EQ(ParseConfigXML("/tmp/c.xml", c.get()), 0) << root;
+        EXPECT_STREQ(c->ConfigVersion, "v1");
+        EXPECT_STREQ(c->system_config.misc_config.Language, "english");
+        auto d = NewConfig();
+        ASSERT_EQ(GetConfigFromXmlByPath(d.get(), "/tmp/c.xml"), 0);
+        EXPECT_EQ(memcmp(c.get(), d.get(), sizeof(GlobalConfig)), 0);
+    }
+    // An IPCConfig anywhere wins over a KORVEXConfig root.
+    camtest::WriteFile("/tmp/c.xml",
+                       "<KORVEXConfig><ConfigVersion Version=\"outer\"/><IPCConfig><ConfigVersion Version=\"inner\"/>"
+                       "</IPCConfig></KORVEXConfig>");
+    auto c = NewConfig();
+    ASSERT_EQ(ParseConfigXML("/tmp/c.xml", c.get()), 0);
+    EXPECT_STREQ(c->ConfigVersion, "inner");
+}
+
+TEST(DocumentFrame, SectionsReadInOrderAndMissingOnesAreZero) {
+    camtest::WriteFile("/tmp/c.xml",
+                       "<IPCConfig><SystemConfig><MiscConfig Language=\"a\"/><MaintainConfig Day=\"2\"/></SystemConfig>"
+                       "<Unknown/><SystemConfig><MiscConfig Language=\"b\"/></SystemConfig></IPCConfig>");
+    auto c = NewConfig();
+    memset(c.get(), 0x33, sizeof(GlobalConfig));
+    ASSERT_EQ(ParseConfigXML("/tmp/c.xml", c.get()), 0);
+    EXPECT_STREQ(c->system_config.misc_config.Language, "b");
+    EXPECT_EQ(c->system_config.maintain_config.Day, 0) << "the later section is read whole, cleared first";
+    auto zero = NewConfig();
+    EXPECT_EQ(memcmp(&c->alarm_config, &zero->alarm_config, sizeof(AlarmConfig)), 0);
+    EXPECT_STREQ(c->ConfigVersion, "");
+}
+
+TEST(DocumentFrame, FailuresLeaveTheRecordAsItWas) {
+    struct Case {
+        const char* name;
+        const char* text;  // null: no file
+    } cases[] = {
+        {"missing file", nullptr},
+        {"malformed", "<IPCConfig><SystemConfig></IPCConfig>"},
+        {"no root", "<OtherConfig><SystemConfig/></OtherConfig>"},
+        {"empty", ""},
+    };
+    for (const Case& k : cases) {
+        camtest::RemoveFile("/tmp/c.xml");
+        if (k.text != nullptr) camtest::WriteFile("/tmp/c.xml", k.text);
+        auto c = NewConfig();
+        memset(c.get(), 0x44, sizeof(GlobalConfig));
+        auto before = NewConfig();
+        memcpy(before.get(), c.get(), sizeof(GlobalConfig));
+        EXPECT_EQ(ParseConfigXML("/tmp/c.xml", c.get()), -1) << k.name;
+        EXPECT_EQ(GetConfigFromXmlByPath(c.get(), "/tmp/c.xml"), -1) << k.name;
+        EXPECT_EQ(memcmp(c.get(), before.get(), sizeof(GlobalConfig)), 0) << k.name;
+
+        int valid = 7;
+        EXPECT_EQ(CheckUserConfigFileValidity("/tmp/c.xml", &valid), k.text != nullptr ? 0 : -1) << k.name;
+        EXPECT_EQ(valid, 0) << k.name;
+    }
+    EXPECT_EQ(ParseConfigXML(nullptr, NewConfig().get()), -1);
+    camtest::WriteFile("/tmp/c.xml", Sample());
+    int valid = 0;
+    EXPECT_EQ(CheckUserConfigFileValidity("/tmp/c.xml", &valid), 0);
+    EXPECT_EQ(valid, 1);
+}
+
+TEST(DocumentFrame, SpliceReplacesExactlyTheOldSection) {
+    const std::string before = Sample();
+    camtest::WriteFile(kConfigFile, before);
+    const char text[] = "<SystemConfig>\r\n<MiscConfig\r\nLanguage=\"x\"\r\n/>\r\n</SystemConfig>\r\n";
+    ASSERT_EQ(SaveConfigNode(text, "<SystemConfig>", "</SystemConfig>"), 0);
+    std::string expect = before;
+    const size_t from = expect.find("<SystemConfig>");
+    const size_t to = expect.find("</SystemConfig>\r\n") + strlen("</SystemConfig>\r\n");
+    expect.replace(from, to - from, text);
+    EXPECT_EQ(camtest::ReadFile(kConfigFile), expect);
+
+    // Not yet in the file: inserted as the root's last child.
+    ASSERT_EQ(SaveConfigNode("<AlarmConfig>\r\n</AlarmConfig>\r\n", "<AlarmConfig>", "</AlarmConfig>"), 0);
+    const std::string after = camtest::ReadFile(kConfigFile);
+    EXPECT_EQ(after, expect.substr(0, expect.size() - strlen("</IPCConfig>\r\n")) +
+                         "<AlarmConfig>\r\n</AlarmConfig>\r\n</IPCConfig>\r\n");
+}
+
+TEST(DocumentFrame, SpliceFailures) {
+    camtest::RemoveFile(kConfigFile);
+    EXPECT_EQ(SaveConfigNode("<A>\r\n</A>\r\n", "<A>", "</A>"), -1);
+    camtest::WriteFile(kConfigFile, "<IPCConfig>\r\n<A>\r\n</IPCConfig>\r\n");
+    EXPECT_EQ(SaveConfigNode("<A>\r\n</A>\r\n", "<A>", "</A>"), -1) << "end tag missing";
+    camtest::WriteFile(kConfigFile, "<Other>\r\n</Other>\r\n");
+    EXPECT_EQ(SaveConfigNode("<A>\r\n</A>\r\n", "<A>", "</A>"), -1) << "no root end tag";
+    // A splice whose result is not XML is refused by the guarded save.
+    camtest::WriteFile(kConfigFile, Sample());
+    EXPECT_EQ(SaveConfigNode("<A>\r\n", "<A>", "</A>"), -1);
+    EXPECT_EQ(camtest::ReadFile(kConfigFile), Sample());
+    // The other root.
+    camtest::WriteFile(kConfigFile, Sample("KORVEXConfig"));
+    EXPECT_EQ(SaveConfigNode("<A/>\r\n", "<A>", "</A>"), 0);
+    EXPECT_NE(camtest::ReadFile(kConfigFile).find("<A/>\r\n</KORVEXConfig>\r\n"), std::string::npos);
+}
+
+TEST(DocumentFrame, SectionGetFillsWhatIsDescribed) {
+    camtest::WriteFile(kConfigFile, Document(Populated().get()));
+    SystemConfig s;
+    memset(&s, 0x11, sizeof s);
+    ASSERT_EQ(GetSystemConfig(&s), 0);
+    EXPECT_EQ(memcmp(&s, &Populated()->system_config, sizeof s), 0);
+    char version[CONFIG_VERSION_LEN];
+    ASSERT_EQ(GetConfigVersion(version), 0);
+    EXPECT_STREQ(version, "V2.1.0 \"build\" <7>");
+
+    camtest::WriteFile(kConfigFile, "<IPCConfig><ConfigVersion/></IPCConfig>");
+    memset(&s, 0x11, sizeof s);
+    SystemConfig before = s;
+    EXPECT_EQ(GetSystemConfig(&s), -1);
+    EXPECT_EQ(memcmp(&s, &before, sizeof s), 0);
+    ASSERT_EQ(GetConfigVersion(version), 0);
+    EXPECT_STREQ(version, "");
+    camtest::RemoveFile(kConfigFile);
+    EXPECT_EQ(GetConfigVersion(version), -1);
+    NetworkConfigNew n;
+    EXPECT_EQ(GetNetworkConfig(&n), -1);
+}
+
+// Sections not yet described whole are never written: a partial text would
+// drop every field left out.
+TEST(DocumentFrame, PartialSectionsAreNotWritten) {
+    camtest::WriteFile(kConfigFile, Sample());
+    auto c = Populated();
+    EXPECT_EQ(SetSystemConfig(&c->system_config), -1);
+    EXPECT_EQ(SetNetworkConfig(&c->network_config), -1);
+    EXPECT_EQ(SetAlarmConfig(&c->alarm_config), -1);
+    EXPECT_EQ(SetConfigToXML(c.get()), -1);
+    EXPECT_EQ(SetConfigToXML_Ex(c.get(), "/tmp/backup.xml"), -1);
+    EXPECT_EQ(camtest::ReadFile(kConfigFile), Sample());
+    EXPECT_FALSE(doctest::Exists("/tmp/backup.xml"));
+    std::string text;
+    const char* missing = nullptr;
+    EXPECT_FALSE(camcore::cfg::WriteDocument(c.get(), 1, false, &text, &missing));
+    EXPECT_STREQ(missing, "SystemConfig");
+}
+
+TEST(DocumentFrame, SetConfigVersionSplicesAnEscapedVersion) {
+    camtest::WriteFile(kConfigFile, Sample());
+    ASSERT_EQ(SetConfigVersion("v2\" Evil=\"1"), 0);
+    const std::string after = camtest::ReadFile(kConfigFile);
+    EXPECT_NE(after.find("<ConfigVersion Version=\"v2&quot; Evil=&quot;1\"></ConfigVersion>\r\n<SystemConfig>"),
+              std::string::npos);
+    char version[CONFIG_VERSION_LEN];
+    ASSERT_EQ(GetConfigVersion(version), 0);
+    EXPECT_STREQ(version, "v2\" Evil=\"1");
+    EXPECT_TRUE(doctest::XmllintAccepts(after));
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+// The small system elements: exact texts and reading rules.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "camcore/config.h"
+#include "camcore/util.h"
+#include "config/document_support.h"
+
+namespace {
+
+std::string Take(char* text) {
+    std::string s = text != nullptr ? text : "(null)";
+    free(text);
+    return s;
+}
+
+TEST(EngineSystemMisc, WritersPrintTheExactTexts) {
+    MiscConfig misc = {};
+    strcpy(misc.Language, "chinese");
+    EXPECT_EQ(Take(XMLGET_SysMiscConfig(&misc)), "<MiscConfig\r\nLanguage=\"chinese\"\r\n/>\r\n");
+
+    MaintainConfig m = {};
+    m.Enable = 1;
+    m.Day = 3;
+    m.Time = {3, 5, 0};
+    EXPECT_EQ(Take(XMLGET_SysMaintainConfig(&m)),
+              "<MaintainConfig\r\nEnable=\"1\"\r\nDay=\"3\"\r\nTime=\" 3: 5: 0\"\r\n/>\r\n");
+    m.Time = {23, 59, 10};
+    m.Day = -2;
+    EXPECT_EQ(Take(XMLGET_SysMaintainConfig(&m)),
+              "<MaintainConfig\r\nEnable=\"1\"\r\nDay=\"-2\"\r\nTime=\"23:59:10\"\r\n/>\r\n");
+
+    AlowIpConfig a = {};
+    a.Enable = 1;
+    a.ipaddr1 = 0x0100007Fu;  // 127.0.0.1 as inet_aton stores it
+    a.ipaddr2 = 0xFFFFFFFFu;
+    a.ipaddr5 = 7;
+    EXPECT_EQ(Take(XMLGET_SysAlowIpConfig(&a)),
+              "<AlowIpConfig\r\nEnable=\"1\"\r\nipaddr1=\"16777343\"\r\nipaddr2=\"4294967295\"\r\n"
+              "ipaddr3=\"0\"\r\nipaddr4=\"0\"\r\nipaddr5=\"7\"\r\n/>\r\n");
+}
+
+TEST(EngineSystemMisc, MaintainDayAndTimeRules) {
+    struct Case {
+        const char* attrs;
+        int32_t day;
+        CfgTimeOfDay time;
+    } cases[] = {
+        {"Day=\"9\" Time=\" 3: 5: 0\"", 7, {3, 5, 0}},
+        {"Day=\"-1\" Time=\"03:05:00\"", 7, {3, 5, 0}},
+        {"Day=\"0\" Time=\"1:2:3\"", 0, {1, 2, 3}},         // short text: logged, still read
+        {"Day=\"7\" Time=\"12:xx:30\"", 7, {12, 0, 0}},     // a part that cannot be read gives 0
+        {"Day=\" +5x\" Time=\"\"", 5, {0, 0, 0}},           // empty time: 00:00:00
+    };
+    for (const Case& c : cases) {
+        MaintainConfig m = {};
+        m.Enable = 42;
+        const std::string xml = std::string("<MaintainConfig ") + c.attrs + "/>";
+        ASSERT_EQ(System_getMaintainCfgByXml(&m, xml.c_str()), 0) << c.attrs;
+        EXPECT_EQ(m.Enable, 42) << "absent attribute keeps its value";
+        EXPECT_EQ(m.Day, c.day) << c.attrs;
+        EXPECT_EQ(m.Time.hour, c.time.hour) << c.attrs;
+        EXPECT_EQ(m.Time.minute, c.time.minute) << c.attrs;
+        EXPECT_EQ(m.Time.second, c.time.second) << c.attrs;
+    }
+}
+
+TEST(EngineSystemMisc, AlowIpIsClearedAndNeedsOneOfTheFirstFour) {
+    AlowIpConfig a;
+    memset(&a, 0x55, sizeof a);
+    ASSERT_EQ(System_getAlowIpByXml(&a, "<AlowIpConfig Enable=\"1\" ipaddr5=\"12\"/>"), 0);
+    EXPECT_EQ(a.Enable, 0);
+    EXPECT_EQ(a.ipaddr1, 0u);
+    EXPECT_EQ(a.ipaddr5, 12u);
+
+    ASSERT_EQ(System_getAlowIpByXml(&a, "<x><AlowIpConfig Enable=\"1\" ipaddr3=\"4294967295\" ipaddr4=\"-1\"/></x>"), 0);
+    EXPECT_EQ(a.Enable, 1);
+    EXPECT_EQ(a.ipaddr3, 4294967295u);
+    EXPECT_EQ(a.ipaddr4, 4294967295u);
+}
+
+TEST(EngineSystemMisc, ReadersFailOnBadTextAndMissingElement) {
+    MiscConfig misc = {};
+    strcpy(misc.Language, "keep");
+    EXPECT_EQ(System_getMiscCfgByXml(&misc, "<MiscConfig Language=\"x\""), -1);
+    EXPECT_EQ(System_getMiscCfgByXml(&misc, nullptr), -1);
+    EXPECT_EQ(System_getMiscCfgByXml(&misc, "<Other Language=\"x\"/>"), -1);
+    EXPECT_STREQ(misc.Language, "keep");
+    EXPECT_EQ(System_getMiscCfgByXml(&misc, "<MiscConfig/>"), 0);
+    EXPECT_STREQ(misc.Language, "keep");
+    EXPECT_EQ(System_getMiscCfgByXml(&misc, "<MiscConfig Language=\"\"/>"), 0);
+    EXPECT_STREQ(misc.Language, "");
+}
+
+// Values are escaped, so no value can add attributes; reading gives back the
+// original bytes, and a field without terminator is written within its size.
+TEST(EngineSystemMisc, TextIsEscapedBoundedAndRoundTrips) {
+    MiscConfig misc = {};
+    strcpy(misc.Language, "a\" Evil=\"1 <&'>");
+    std::string text = Take(XMLGET_SysMiscConfig(&misc));
+    EXPECT_EQ(text, "<MiscConfig\r\nLanguage=\"a&quot; Evil=&quot;1 &lt;&amp;&apos;&gt;\"\r\n/>\r\n");
+    EXPECT_TRUE(doctest::XmllintAccepts(text));
+    MiscConfig back = {};
+    ASSERT_EQ(System_getMiscCfgByXml(&back, text.c_str()), 0);
+    EXPECT_STREQ(back.Language, misc.Language);
+
+    memset(misc.Language, 'z', sizeof misc.Language);  // no terminator, as a raw record may be
+    text = Take(XMLGET_SysMiscConfig(&misc));
+    EXPECT_EQ(text, "<MiscConfig\r\nLanguage=\"" + std::string(32, 'z') + "\"\r\n/>\r\n");
+    ASSERT_EQ(System_getMiscCfgByXml(&back, text.c_str()), 0);
+    EXPECT_EQ(std::string(back.Language), std::string(31, 'z'));
+}
+
+// GB2312 (or any other) bytes are stored and read back byte for byte.
+TEST(EngineSystemMisc, NonAsciiBytesRoundTrip) {
+    MiscConfig misc = {};
+    strcpy(misc.Language, "\xd6\xd0\xce\xc4 \xb0\xa1");  // GB2312 text
+    const std::string text = Take(XMLGET_SysMiscConfig(&misc));
+    EXPECT_TRUE(doctest::XmllintAccepts("<?xml version=\"1.0\" encoding=\"GB2312\" ?>\r\n" + text));
+    MiscConfig back = {};
+    ASSERT_EQ(System_getMiscCfgByXml(&back, text.c_str()), 0);
+    EXPECT_STREQ(back.Language, misc.Language);
+
+    strcpy(misc.Language, "\xff\x80\x01\x1f\xc3\xa9");  // not text in any charset
+    ASSERT_EQ(System_getMiscCfgByXml(&back, Take(XMLGET_SysMiscConfig(&misc)).c_str()), 0);
+    EXPECT_STREQ(back.Language, misc.Language);
+}
+
+}  // namespace
