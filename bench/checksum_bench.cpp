@@ -1,11 +1,13 @@
 // Checksums, digests and the block cipher beside their anchors: zlib crc32,
-// OpenSSL MD5 and OpenSSL EVP AES-256-ECB.
+// OpenSSL MD5 and OpenSSL EVP AES-256-ECB.  Each benchmark runs the library
+// and the anchor alternately in one loop and reports lib_ns and ref_ns (per
+// iteration) and "ratio" = lib_ns / ref_ns: below 1 the library is faster.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
-#include <openssl/md5.h>
 #include <zlib.h>
 
 #include <cstdint>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -23,106 +25,157 @@ const std::vector<uint8_t>& Buffer() {
     return buf;
 }
 
-void BM_Crc32_camcore(benchmark::State& state) {
-    const auto& buf = Buffer();
-    for (auto _ : state) benchmark::DoNotOptimize(GetCrcValue(buf.data(), static_cast<uint32_t>(buf.size())));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(buf.size()));
+uint64_t NowNs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
 }
-BENCHMARK(BM_Crc32_camcore)->Unit(benchmark::kMillisecond);
 
-void BM_Crc32_zlib(benchmark::State& state) {
-    const auto& buf = Buffer();
-    for (auto _ : state) benchmark::DoNotOptimize(crc32(0L, buf.data(), static_cast<uInt>(buf.size())));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(buf.size()));
-}
-BENCHMARK(BM_Crc32_zlib)->Unit(benchmark::kMillisecond);
-
-void BM_Md5_camcore(benchmark::State& state) {
-    const auto& buf = Buffer();
-    uint8_t digest[16];
+// Runs lib() and ref() once per iteration, the first place alternating so
+// neither gains from warm caches, and reports both times and their ratio.
+template <typename Lib, typename Ref>
+void Paired(benchmark::State& state, int64_t bytes, Lib lib, Ref ref) {
+    uint64_t lib_ns = 0, ref_ns = 0;
+    bool lib_first = false;
     for (auto _ : state) {
-        tps_MD5_CTX ctx;
-        tps_MD5Init(&ctx);
-        tps_MD5Update(&ctx, buf.data(), static_cast<uint32_t>(buf.size()));
-        tps_MD5Final(digest, &ctx);
-        benchmark::DoNotOptimize(digest);
+        uint64_t t0 = NowNs();
+        lib_first ? lib() : ref();
+        uint64_t t1 = NowNs();
+        lib_first ? ref() : lib();
+        uint64_t t2 = NowNs();
+        lib_ns += lib_first ? t1 - t0 : t2 - t1;
+        ref_ns += lib_first ? t2 - t1 : t1 - t0;
+        lib_first = !lib_first;
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(buf.size()));
+    state.counters["lib_ns"] = benchmark::Counter(static_cast<double>(lib_ns), benchmark::Counter::kAvgIterations);
+    state.counters["ref_ns"] = benchmark::Counter(static_cast<double>(ref_ns), benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = ref_ns ? static_cast<double>(lib_ns) / static_cast<double>(ref_ns) : 0.0;
+    if (bytes > 0 && lib_ns > 0 && ref_ns > 0) {
+        const double n = static_cast<double>(bytes) * static_cast<double>(state.iterations());
+        state.counters["lib_MBps"] = n / (static_cast<double>(lib_ns) / 1e9) / 1e6;
+        state.counters["ref_MBps"] = n / (static_cast<double>(ref_ns) / 1e9) / 1e6;
+    }
 }
-BENCHMARK(BM_Md5_camcore)->Unit(benchmark::kMillisecond);
 
-void BM_Md5_openssl(benchmark::State& state) {
+// CRC-32 of 16 MB: GetCrcValue beside zlib's crc32.
+void BM_Crc32_16MB_vs_zlib(benchmark::State& state) {
     const auto& buf = Buffer();
-    unsigned char digest[16];
-    unsigned int len = 0;
-    for (auto _ : state) {
-        EVP_Digest(buf.data(), buf.size(), digest, &len, EVP_md5(), nullptr);
-        benchmark::DoNotOptimize(digest);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(buf.size()));
+    Paired(
+        state, static_cast<int64_t>(buf.size()),
+        [&] { benchmark::DoNotOptimize(GetCrcValue(buf.data(), static_cast<uint32_t>(buf.size()))); },
+        [&] { benchmark::DoNotOptimize(crc32(0L, buf.data(), static_cast<uInt>(buf.size()))); });
 }
-BENCHMARK(BM_Md5_openssl)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Crc32_16MB_vs_zlib)->Unit(benchmark::kMillisecond);
+
+// A 1 KB block, as the file CRC reads them.
+void BM_Crc32_1KB_vs_zlib(benchmark::State& state) {
+    const auto& buf = Buffer();
+    Paired(
+        state, 1024, [&] { benchmark::DoNotOptimize(GetCrcValue(buf.data(), 1024)); },
+        [&] { benchmark::DoNotOptimize(crc32(0L, buf.data(), 1024)); });
+}
+BENCHMARK(BM_Crc32_1KB_vs_zlib);
+
+// MD5 of 16 MB beside OpenSSL's.
+void BM_Md5_16MB_vs_openssl(benchmark::State& state) {
+    const auto& buf = Buffer();
+    Paired(
+        state, static_cast<int64_t>(buf.size()),
+        [&] {
+            tps_MD5_CTX ctx;
+            uint8_t digest[16];
+            tps_MD5Init(&ctx);
+            tps_MD5Update(&ctx, buf.data(), static_cast<uint32_t>(buf.size()));
+            tps_MD5Final(digest, &ctx);
+            benchmark::DoNotOptimize(digest);
+        },
+        [&] {
+            unsigned char digest[16];
+            unsigned int len = 0;
+            EVP_Digest(buf.data(), buf.size(), digest, &len, EVP_md5(), nullptr);
+            benchmark::DoNotOptimize(digest);
+        });
+}
+BENCHMARK(BM_Md5_16MB_vs_openssl)->Unit(benchmark::kMillisecond);
 
 const uint8_t kKey[32] = {0x60, 0x3d, 0xeb, 0x10, 0x15, 0xca, 0x71, 0xbe, 0x2b, 0x73, 0xae,
                           0xf0, 0x85, 0x7d, 0x77, 0x81, 0x1f, 0x35, 0x2c, 0x07, 0x3b, 0x61,
                           0x08, 0xd7, 0x2d, 0x98, 0x10, 0xa3, 0x09, 0x14, 0xdf, 0xf4};
 constexpr size_t kAesBytes = 1u << 20;
 
-// Block by block, as the library's callers use it.
-void BM_Aes256Ecb_camcore(benchmark::State& state) {
-    const auto& buf = Buffer();
-    std::vector<uint8_t> out(kAesBytes);
-    crypto_aes_ctx ctx;
-    crypto_aes_expand_key(&ctx, kKey, 32);
-    for (auto _ : state) {
-        for (size_t i = 0; i < kAesBytes; i += 16) aes_encrypt_(&ctx, &out[i], &buf[i]);
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kAesBytes));
-}
-BENCHMARK(BM_Aes256Ecb_camcore);
-
-void BM_Aes256Ecb_openssl(benchmark::State& state) {
+// 1 MB block by block with one key schedule, beside EVP AES-256-ECB.  EVP
+// uses the processor's AES instructions where it has them (the camera's core
+// has none); OPENSSL_ia32cap="~0x200000200000000" in the environment turns
+// them off on x86 to compare with OpenSSL's code for such cores.
+void BM_Aes256Ecb_1MB_vs_openssl(benchmark::State& state) {
     const auto& buf = Buffer();
     std::vector<uint8_t> out(kAesBytes + 16);
+    crypto_aes_ctx ctx;
+    crypto_aes_expand_key(&ctx, kKey, 32);
     EVP_CIPHER_CTX* e = EVP_CIPHER_CTX_new();
     EVP_EncryptInit_ex(e, EVP_aes_256_ecb(), nullptr, kKey, nullptr);
     EVP_CIPHER_CTX_set_padding(e, 0);
-    for (auto _ : state) {
-        int n = 0;
-        EVP_EncryptUpdate(e, out.data(), &n, buf.data(), static_cast<int>(kAesBytes));
-        benchmark::DoNotOptimize(out.data());
-    }
+    Paired(
+        state, static_cast<int64_t>(kAesBytes),
+        [&] {
+            for (size_t i = 0; i < kAesBytes; i += 16) aes_encrypt_(&ctx, &out[i], &buf[i]);
+            benchmark::DoNotOptimize(out.data());
+        },
+        [&] {
+            int n = 0;
+            EVP_EncryptUpdate(e, out.data(), &n, buf.data(), static_cast<int>(kAesBytes));
+            benchmark::DoNotOptimize(out.data());
+        });
     EVP_CIPHER_CTX_free(e);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kAesBytes));
 }
-BENCHMARK(BM_Aes256Ecb_openssl);
+BENCHMARK(BM_Aes256Ecb_1MB_vs_openssl);
 
-// One block with its own key schedule each time, as the string cipher works.
-void BM_Aes256OneBlockWithKey_camcore(benchmark::State& state) {
-    uint8_t block[16] = "admin";
-    for (auto _ : state) {
-        crypto_aes_ctx ctx;
-        crypto_aes_expand_key(&ctx, kKey, 32);
-        aes_encrypt_(&ctx, block, block);
-        benchmark::DoNotOptimize(block);
-    }
-}
-BENCHMARK(BM_Aes256OneBlockWithKey_camcore);
-
-void BM_Aes256OneBlockWithKey_openssl(benchmark::State& state) {
+// The string cipher's work: a key schedule and one block, each time.
+void BM_Aes256OneBlockWithKey_vs_openssl(benchmark::State& state) {
     uint8_t block[16] = "admin", out[32];
     EVP_CIPHER_CTX* e = EVP_CIPHER_CTX_new();
-    for (auto _ : state) {
-        int n = 0;
-        EVP_EncryptInit_ex(e, EVP_aes_256_ecb(), nullptr, kKey, nullptr);
-        EVP_CIPHER_CTX_set_padding(e, 0);
-        EVP_EncryptUpdate(e, out, &n, block, 16);
-        benchmark::DoNotOptimize(out);
-    }
+    Paired(
+        state, 0,
+        [&] {
+            crypto_aes_ctx ctx;
+            crypto_aes_expand_key(&ctx, kKey, 32);
+            aes_encrypt_(&ctx, out, block);
+            benchmark::DoNotOptimize(out);
+        },
+        [&] {
+            int n = 0;
+            EVP_EncryptInit_ex(e, EVP_aes_256_ecb(), nullptr, kKey, nullptr);
+            EVP_CIPHER_CTX_set_padding(e, 0);
+            EVP_EncryptUpdate(e, out, &n, block, 16);
+            benchmark::DoNotOptimize(out);
+        });
     EVP_CIPHER_CTX_free(e);
 }
-BENCHMARK(BM_Aes256OneBlockWithKey_openssl);
+BENCHMARK(BM_Aes256OneBlockWithKey_vs_openssl);
+
+// Deciphering one block with its key schedule (the configuration readers'
+// path): the decryption schedule costs more than the encryption one.
+void BM_Aes256OneBlockDecryptWithKey_vs_openssl(benchmark::State& state) {
+    uint8_t block[16] = "0123456789abcde", out[32];
+    EVP_CIPHER_CTX* e = EVP_CIPHER_CTX_new();
+    Paired(
+        state, 0,
+        [&] {
+            crypto_aes_ctx ctx;
+            crypto_aes_expand_key(&ctx, kKey, 32);
+            aes_decrypt_(&ctx, out, block);
+            benchmark::DoNotOptimize(out);
+        },
+        [&] {
+            int n = 0;
+            EVP_DecryptInit_ex(e, EVP_aes_256_ecb(), nullptr, kKey, nullptr);
+            EVP_CIPHER_CTX_set_padding(e, 0);
+            EVP_DecryptUpdate(e, out, &n, block, 16);
+            benchmark::DoNotOptimize(out);
+        });
+    EVP_CIPHER_CTX_free(e);
+}
+BENCHMARK(BM_Aes256OneBlockDecryptWithKey_vs_openssl);
 
 }  // namespace
 

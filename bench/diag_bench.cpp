@@ -1,5 +1,6 @@
 // The diagnostic print beside its anchors: a filtered-out message beside one
-// clock read, a passing one beside a raw 276-byte loopback datagram.
+// clock read, a passing one beside a raw 276-byte loopback datagram.  The
+// *PairedRatio cases time both in one loop and report lib/raw as "ratio".
 // Run inside tools/sandbox/camcore-sandbox (it binds 127.0.0.1:9999).
 #include <benchmark/benchmark.h>
 
@@ -104,8 +105,47 @@ uint64_t NowNs() {
     return (uint64_t)ts.tv_sec * 1000000000u + (uint64_t)ts.tv_nsec;
 }
 
-// A raw datagram and a passing print alternate within one loop; "ratio" is
-// print time over raw send time.
+// The anchor and the library path alternate within one loop, batch calls at a
+// time, so load on the machine falls on both alike; which goes first
+// alternates too.  "ratio" is library time over anchor time.
+template <typename Raw, typename Lib>
+void Paired(benchmark::State& state, int batch, Raw raw, Lib lib) {
+    uint64_t rawNs = 0, libNs = 0;
+    bool libFirst = false;
+    for (auto _ : state) {
+        uint64_t t0 = NowNs();
+        for (int i = 0; i < batch; ++i) libFirst ? lib() : raw();
+        uint64_t t1 = NowNs();
+        for (int i = 0; i < batch; ++i) libFirst ? raw() : lib();
+        uint64_t t2 = NowNs();
+        rawNs += libFirst ? t2 - t1 : t1 - t0;
+        libNs += libFirst ? t1 - t0 : t2 - t1;
+        libFirst = !libFirst;
+    }
+    double calls = (double)state.iterations() * batch;
+    state.counters["raw_ns"] = calls > 0 ? (double)rawNs / calls : 0.0;
+    state.counters["lib_ns"] = calls > 0 ? (double)libNs / calls : 0.0;
+    state.counters["ratio"] = rawNs ? (double)libNs / (double)rawNs : 0.0;
+}
+
+// A filtered-out message (level 8 against the mask 1) beside one clock read:
+// it should cost little more than the read it makes.
+void BM_FilteredPairedRatio(benchmark::State& state) {
+    debug_setlevel(1);
+    int n = 0;
+    timespec ts;
+    Paired(
+        state, 64,
+        [&] {
+            clock_gettime(CLOCK_MONOTONIC, &ts);
+            benchmark::DoNotOptimize(ts);
+        },
+        [&] { benchmark::DoNotOptimize(DebugPrint(8, 7, "[%s:%u]filtered %d\n\n", __func__, __LINE__, ++n)); });
+}
+BENCHMARK(BM_FilteredPairedRatio);
+
+// A passing one-chunk message beside one raw 276-byte datagram to the same
+// address: formatting, two buffers and the chunking on top of the send.
 void BM_PrintPairedRatio(benchmark::State& state) {
     Sink sink;
     DebugMsgDrvInit(3);
@@ -115,26 +155,11 @@ void BM_PrintPairedRatio(benchmark::State& state) {
     DebugDatagram d;
     memset(&d, 0, sizeof d);
     strcpy(d.text, "0x12345678 [BM_PrintPairedRatio:99]passing 1\n");
-    int i = 0;
-    auto rawSend = [&] { sendto(s, &d, sizeof d, MSG_DONTWAIT, (sockaddr*)&to, sizeof to); };
-    auto print = [&] { DebugPrint(1, 7, "[%s:%u]passing %d\n\n", __func__, __LINE__, ++i); };
-    uint64_t raw = 0, lib = 0;
-    bool libFirst = false;
-    for (auto _ : state) {
-        // Which one goes first alternates, so neither gains from its place.
-        uint64_t t0 = NowNs();
-        libFirst ? print() : rawSend();
-        uint64_t t1 = NowNs();
-        libFirst ? rawSend() : print();
-        uint64_t t2 = NowNs();
-        raw += libFirst ? t2 - t1 : t1 - t0;
-        lib += libFirst ? t1 - t0 : t2 - t1;
-        libFirst = !libFirst;
-    }
+    int n = 0;
+    Paired(
+        state, 1, [&] { sendto(s, &d, sizeof d, MSG_DONTWAIT, (sockaddr*)&to, sizeof to); },
+        [&] { DebugPrint(1, 7, "[%s:%u]passing %d\n\n", __func__, __LINE__, ++n); });
     close(s);
-    state.counters["raw_ns"] = benchmark::Counter((double)raw, benchmark::Counter::kAvgIterations);
-    state.counters["lib_ns"] = benchmark::Counter((double)lib, benchmark::Counter::kAvgIterations);
-    state.counters["ratio"] = raw ? (double)lib / (double)raw : 0.0;
 }
 BENCHMARK(BM_PrintPairedRatio);
 

@@ -1,5 +1,6 @@
 // Queue and segment primitives beside their anchors: MsgSend+MsgRecv beside
-// raw msgsnd+msgrcv, ShmWrite of 32 KB beside memcpy.
+// raw msgsnd+msgrcv, ShmWrite of 32 KB beside memcpy.  The *PairedRatio
+// cases time both in one loop and report lib/raw as "ratio".
 // Run inside tools/sandbox/camcore-sandbox (it keys a segment from /opt/ch).
 #include <benchmark/benchmark.h>
 
@@ -62,8 +63,31 @@ uint64_t NowNs() {
     return (uint64_t)ts.tv_sec * 1000000000u + (uint64_t)ts.tv_nsec;
 }
 
-// Raw and library exchanges alternate within one loop, so load on the machine
-// falls on both alike; "ratio" is library time over raw time.
+// The anchor and the library path alternate within one loop, so load on the
+// machine falls on both alike; which goes first alternates too.  "ratio" is
+// library time over anchor time.
+template <typename Raw, typename Lib>
+void Paired(benchmark::State& state, Raw raw, Lib lib) {
+    uint64_t rawNs = 0, libNs = 0;
+    bool libFirst = false;
+    for (auto _ : state) {
+        uint64_t t0 = NowNs();
+        libFirst ? lib() : raw();
+        uint64_t t1 = NowNs();
+        libFirst ? raw() : lib();
+        uint64_t t2 = NowNs();
+        rawNs += libFirst ? t2 - t1 : t1 - t0;
+        libNs += libFirst ? t1 - t0 : t2 - t1;
+        libFirst = !libFirst;
+    }
+    state.counters["raw_ns"] = benchmark::Counter((double)rawNs, benchmark::Counter::kAvgIterations);
+    state.counters["lib_ns"] = benchmark::Counter((double)libNs, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = rawNs ? (double)libNs / (double)rawNs : 0.0;
+}
+
+// One send and one receive of a record of the channel sizes.  On a 64-bit
+// host the library copies through the kernel's {long; body} form; that copy
+// should stay under 5% of the exchange.
 void BM_MsgPairedRatio(benchmark::State& state) {
     PrivateQueue q;
     const unsigned size = (unsigned)state.range(0);
@@ -75,33 +99,41 @@ void BM_MsgPairedRatio(benchmark::State& state) {
     std::vector<unsigned char> rec(size, 0x5A);
     int32_t type = 3;
     memcpy(rec.data(), &type, 4);
-    auto rawPair = [&] {
-        msg.mtype = 3;
-        msgsnd(q.id(), &msg, size - 4, 0);
-        benchmark::DoNotOptimize(msgrcv(q.id(), &msg, size - 4, 3, 0));
-    };
-    auto libPair = [&] {
-        MsgSend(q.id(), rec.data(), size);
-        benchmark::DoNotOptimize(MsgRecv(q.id(), 3, rec.data(), size));
-    };
-    uint64_t raw = 0, lib = 0;
-    bool libFirst = false;
-    for (auto _ : state) {
-        // Which one goes first alternates, so neither gains from its place.
-        uint64_t t0 = NowNs();
-        libFirst ? libPair() : rawPair();
-        uint64_t t1 = NowNs();
-        libFirst ? rawPair() : libPair();
-        uint64_t t2 = NowNs();
-        raw += libFirst ? t2 - t1 : t1 - t0;
-        lib += libFirst ? t1 - t0 : t2 - t1;
-        libFirst = !libFirst;
-    }
-    state.counters["raw_ns"] = benchmark::Counter((double)raw, benchmark::Counter::kAvgIterations);
-    state.counters["lib_ns"] = benchmark::Counter((double)lib, benchmark::Counter::kAvgIterations);
-    state.counters["ratio"] = raw ? (double)lib / (double)raw : 0.0;
+    Paired(
+        state,
+        [&] {
+            msg.mtype = 3;
+            msgsnd(q.id(), &msg, size - 4, 0);
+            benchmark::DoNotOptimize(msgrcv(q.id(), &msg, size - 4, 3, 0));
+        },
+        [&] {
+            MsgSend(q.id(), rec.data(), size);
+            benchmark::DoNotOptimize(MsgRecv(q.id(), 3, rec.data(), size));
+        });
 }
-BENCHMARK(BM_MsgPairedRatio)->Arg(32)->Arg(264)->Arg(532)->Arg(2012);
+BENCHMARK(BM_MsgPairedRatio)->Arg(32)->Arg(264)->Arg(532)->Arg(1040)->Arg(2012);
+
+// ShmWrite of one 32 KB slot beside a memcpy of the same bytes: the attach,
+// range check and detach of every call on top of the copy.
+void BM_ShmWritePairedRatio(benchmark::State& state) {
+    // A project id outside the camera's range, removed afterwards.
+    int id = ShmInitSize(200, 2 * SHM_SLOT_SIZE);
+    if (id < 0) {
+        state.SkipWithError("no segment (run inside camcore-sandbox)");
+        return;
+    }
+    std::vector<unsigned char> src(SHM_SLOT_SIZE, 0x5A), dst(SHM_SLOT_SIZE * 2);
+    Paired(
+        state,
+        [&] {
+            memcpy(dst.data() + SHM_SLOT_SIZE, src.data(), SHM_SLOT_SIZE);
+            benchmark::ClobberMemory();
+        },
+        [&] { benchmark::DoNotOptimize(ShmWrite(SHM_SLOT_SIZE, src.data(), SHM_SLOT_SIZE)); });
+    state.SetBytesProcessed(state.iterations() * SHM_SLOT_SIZE);
+    ShmRelease(id);
+}
+BENCHMARK(BM_ShmWritePairedRatio);
 
 void BM_Memcpy32K(benchmark::State& state) {
     std::vector<unsigned char> src(SHM_SLOT_SIZE, 0x5A), dst(SHM_SLOT_SIZE * 2);

@@ -25,10 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     const std::string c_text = text.c_str();  // the texts are NUL-terminated
-    char n[16];
-    char v[16];
+    // A part that does not fit leaves its buffer as it was.
+    char n[16] = "";
+    char v[16] = "";
     if (parseFsVersion(c_text.c_str(), n, sizeof n, v, sizeof v) == 0) {
-        if (strlen(n) >= sizeof n || strlen(v) >= sizeof v) __builtin_trap();
+        if (strnlen(n, sizeof n) >= sizeof n || strnlen(v, sizeof v) >= sizeof v) __builtin_trap();
     }
     for (int variant = 0; variant <= CUSTOMER_VARIANT_MAX + 1; ++variant)
         CustomizeTextHasVariant(c_text.c_str(), variant);

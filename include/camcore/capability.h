@@ -18,13 +18,19 @@ extern "C" {
 
 /* ---- customer variants -------------------------------------------------
  * A customer variant is present when its marker text occurs in the first
- * bytes of CUSTOMIZE_FLAG_FILE.  No marker is a substring of another, and a
- * few markers with blanks between them fit in CUSTOMIZE_CODE_LEN bytes.
- * Variant 3 has two markers and is present only when both occur. */
+ * bytes of CUSTOMIZE_FLAG_FILE.  No marker is a substring of another, and
+ * the markers tested together, with blanks between them, fit in
+ * CUSTOMIZE_CODE_LEN bytes.  Variant 3 has two markers and is present only
+ * when both occur, so fifteen variants have sixteen marker texts.
+ * Every reader of the file goes through the functions below with its own
+ * read length; readers that name no length of their own use
+ * CUSTOMIZE_HEAD_LEN. */
 #define CUSTOMIZE_FLAG_FILE "/etc/flag.customize"
 /* The customer variant code read for capability tables, memory layouts,
  * overlays and palettes. */
 #define CUSTOMIZE_CODE_LEN 31
+/* The head read for the name server list (trailing blanks do not count). */
+#define CUSTOMIZE_DNS_LEN 32
 /* The head of the file read for the flash layout and the IO tables. */
 #define CUSTOMIZE_HEAD_LEN 64
 
@@ -64,7 +70,9 @@ const char* CustomizeVariantMarker(int variant);
 /* ---- product and sensor identification --------------------------------- */
 #define PRODUCT_TYPE_FILE "/tmp/product_type.txt"
 #define PRODUCT_TYPE_NAME_SIZE 32   /* device type name buffers, NUL included */
-#define PRODUCT_ARRAY_SIZE 31     /* one row per model */
+/* One row per model: one for each product type the capability choices
+ * test, so that every one of them can be read back from its name. */
+#define PRODUCT_ARRAY_SIZE 31
 #define DEVICE_SN_SIZE 8            /* serial number bytes */
 #define DEVICE_SN_TEXT_SIZE 17      /* GetSN text, NUL included */
 
@@ -138,8 +146,9 @@ int GetDeviceTypeStr(char* out);
  * (DEVICE_SN_TEXT_SIZE bytes); 0, or -1 (out empty) without an identity. */
 int GetSN(char* out);
 /* Splits "<name> V<version> build ..." into its name and version ("V...");
- * a part that does not fit its buffer leaves that buffer empty.  0, or -1
- * when " V" or " build " is missing. */
+ * a part is copied (terminated) only when it is shorter than its buffer,
+ * otherwise that buffer is left as it was.  0, or -1 when " V" or " build "
+ * is missing (or text is NULL). */
 int parseFsVersion(const char* text, char* name, int name_size, char* version, int version_size);
 /* USB ids of the data card (buffers of at least 5 bytes): 0 on product
  * types 4098 and 4099, else -1. */
@@ -234,7 +243,10 @@ typedef struct FakeResolution {
 VideoResEntry* GetVideoResEntry_inner(int product_type);
 /* The table read from VIDEO_RES_CUSTOM_FILE (library-owned, read once per
  * process) and its entry count through count (may be NULL); NULL when the
- * file is absent or malformed. */
+ * file is absent or malformed.  A file with no entry lines gives an empty
+ * table.  Lines that cannot be taken whole (too long, cut by the read
+ * limit, an unusable name or codec, a number beyond int) are skipped with
+ * a message. */
 VideoResEntry* GetCustVideoResEntry(int* count);
 /* The table in force after every adjustment, or NULL.  fake == 0: the real
  * table.  fake != 0: the advertised table, where the fake names stand in for
@@ -258,7 +270,9 @@ int IsVideoResHaveH265(void);
  * fps.  0, or -1 when the product has no table. */
 int GetMaxVideoResEntry(int stream, char* text, int* fps);
 /* Fills out[stream] (three records) for every stream with a fake name; the
- * number of records filled.  Records of other streams are left as they are. */
+ * number of records filled, or -1 for a null pointer.  Records of other
+ * streams are left as they are.  The true name is empty for a stream the
+ * table does not have. */
 int getFakeRes(FakeResolution* out);
 /* Loads the fake names (once, unless a reload was asked for) and applies them
  * to table (may be NULL).  0 when names are loaded, -1 otherwise. */

@@ -1025,7 +1025,7 @@ int SetGB28181Config(const GB28181Config* config);
 int SetRecordConfig(const RecordConfig* config);
 int SetAlarmConfig(const AlarmConfig* config);
 /* Replaces element ConfigVersion with the given text (at most 255
- * characters, written unescaped); 0, or -1. */
+ * characters, escaped like every value); 0, or -1. */
 int SetConfigVersion(const char* version);
 
 /* Size report of the configuration records through ShowString (way 0:
@@ -1050,7 +1050,8 @@ extern "C" {
 int ParseConfigXML(const char* path, GlobalConfig* config);
 int GetConfigFromXmlByPath(GlobalConfig* config, const char* path);
 /* *valid = 1 when the file is a readable document, else 0.  0 when the file
- * could be read at all, -1 when it cannot. */
+ * could be read at all, -1 when it cannot.  Files larger than 4 MiB are not
+ * documents. */
 int CheckUserConfigFileValidity(const char* path, int* valid);
 /* Writes the whole document (passwords enciphered) through the guarded save,
  * to the configuration file or to path; 0, or -1.  A record whose sections

@@ -44,16 +44,18 @@ typedef struct DebugDatagram {
 } DebugDatagram;
 
 #ifdef __cplusplus
-static_assert(sizeof(DebugDatagram) == 276, "debug datagram is 276 bytes");
-static_assert(offsetof(DebugDatagram, time) == 4, "time at 4");
-static_assert(offsetof(DebugDatagram, process) == 8, "process at 8");
-static_assert(offsetof(DebugDatagram, level) == 12, "level at 12");
-static_assert(offsetof(DebugDatagram, way) == 16, "way at 16");
-static_assert(offsetof(DebugDatagram, text) == 20, "text at 20");
+#define CAMCORE_DIAG_ASSERT(c, m) static_assert(c, m)
 #else
-_Static_assert(sizeof(DebugDatagram) == 276, "debug datagram is 276 bytes");
-_Static_assert(offsetof(DebugDatagram, text) == 20, "text at 20");
+#define CAMCORE_DIAG_ASSERT(c, m) _Static_assert(c, m)
 #endif
+CAMCORE_DIAG_ASSERT(sizeof(DebugDatagram) == 276, "debug datagram is 276 bytes");
+CAMCORE_DIAG_ASSERT(offsetof(DebugDatagram, magic) == 0, "magic at 0");
+CAMCORE_DIAG_ASSERT(offsetof(DebugDatagram, time) == 4, "time at 4");
+CAMCORE_DIAG_ASSERT(offsetof(DebugDatagram, process) == 8, "process at 8");
+CAMCORE_DIAG_ASSERT(offsetof(DebugDatagram, level) == 12, "level at 12");
+CAMCORE_DIAG_ASSERT(offsetof(DebugDatagram, way) == 16, "way at 16");
+CAMCORE_DIAG_ASSERT(offsetof(DebugDatagram, text) == 20, "text at 20");
+#undef CAMCORE_DIAG_ASSERT
 
 /* Registers the process index (chunks then go to the debug server) and the
  * level file "/tmp/slog<index>"; makes the registration handle once.

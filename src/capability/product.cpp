@@ -112,31 +112,28 @@ void CopyName(char* dst, const std::string& src) {
     dst[n] = '\0';
 }
 
+// A bad file is read again on every call until it is fixed: say so once.
+std::atomic<bool> g_name_file_reported{false};
+
 // The device type name in the file.  Anything but one short printable line
 // is not a name: the name ends up in file names.
 bool ReadNameFile(std::string& name) {
     std::string head;
     if (!camcore::ReadFileHead(PRODUCT_TYPE_FILE, kNameReadLen, head)) return false;
     bool cut = head.size() >= static_cast<size_t>(kNameReadLen);
-    switch (camcore::ParseDeviceTypeName(head, cut, kNameMax, name)) {
-        case camcore::NameLine::kOk:
-            return true;
-        case camcore::NameLine::kTooLong:
-            CAM_ERR("device type name in %s too long, skipped\n\n", PRODUCT_TYPE_FILE);
-            return false;
-        case camcore::NameLine::kMalformed:
-            CAM_ERR("malformed device type name in %s, skipped\n\n", PRODUCT_TYPE_FILE);
-            return false;
-        case camcore::NameLine::kEmpty:
-            break;
-    }
+    camcore::NameLine got = camcore::ParseDeviceTypeName(head, cut, kNameMax, name);
+    if (got == camcore::NameLine::kOk) return true;
+    if (got == camcore::NameLine::kEmpty || g_name_file_reported.exchange(true)) return false;
+    if (got == camcore::NameLine::kTooLong)
+        CAM_ERR("device type name in %s too long, skipped\n\n", PRODUCT_TYPE_FILE);
+    else
+        CAM_ERR("malformed device type name in %s, skipped\n\n", PRODUCT_TYPE_FILE);
     return false;
 }
 
-// Copies len bytes of src when they fit with their NUL, else leaves dst empty.
+// Copies len bytes of src when they fit with their NUL; else dst stays as it is.
 void CopyPart(char* dst, int size, const char* src, size_t len) {
-    if (dst == nullptr || size <= 0) return;
-    if (len >= static_cast<size_t>(size)) len = 0;
+    if (dst == nullptr || size <= 0 || len >= static_cast<size_t>(size)) return;
     memcpy(dst, src, len);
     dst[len] = '\0';
 }

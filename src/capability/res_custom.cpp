@@ -142,18 +142,19 @@ bool ParseCustomText(const char* data, size_t len, bool cut, size_t max_entries,
     return true;
 }
 
-namespace {
-
-// The custom table: entries and their text buffers in one block.
+// The custom table: entries and their text buffers in one block, kept for
+// the life of the process.
 struct CustomArea {
     VideoResEntry entries[kTableCapacity];
     char names[kTableCapacity][VIDEO_RES_TEXT_SIZE];
     char codecs[kTableCapacity][VIDEO_RES_TEXT_SIZE];
 };
 
+namespace {
+
 enum class CustomState { kNotLooked, kAbsent, kLoaded };
 CustomState g_custom_state = CustomState::kNotLooked;
-CustomArea* g_custom = nullptr;
+VideoResEntry* g_custom = nullptr;
 int g_custom_count = 0;
 
 // Up to limit + 1 bytes, so a longer file can be told apart; raw bytes.
@@ -168,30 +169,43 @@ bool ReadHead(const char* path, size_t limit, std::string* data) {
     return !failed;
 }
 
-CustomArea* BuildArea(const std::vector<CustomLine>& lines) {
+}  // namespace
+
+void SetWords(VideoResEntry* e, const int32_t words[10]) {
+    e->stream = words[0];
+    e->bitrate = words[1];
+    e->min_bitrate = words[2];
+    e->max_bitrate = words[3];
+    e->fps = words[4];
+    e->min_fps = words[5];
+    e->max_fps = words[6];
+    e->flag = words[7];
+    e->is_default = words[8];
+    e->display_max_fps = words[9];
+}
+
+VideoResEntry* BuildCustomTable(const std::vector<CustomLine>& lines) {
     CustomArea* area = new (std::nothrow) CustomArea();
     if (area == nullptr) return nullptr;
-    for (size_t i = 0; i < lines.size(); ++i) {
+    for (size_t i = 0; i < lines.size() && i < kTableCapacity - 1; ++i) {
         const CustomLine& l = lines[i];
         snprintf(area->names[i], VIDEO_RES_TEXT_SIZE, "%s", l.name.c_str());
         snprintf(area->codecs[i], VIDEO_RES_TEXT_SIZE, "%s", l.codec.c_str());
         VideoResEntry& e = area->entries[i];
         e.name = area->names[i];
         e.codec = area->codecs[i];
-        int32_t* w = &e.stream;
-        for (int k = 0; k < 10; ++k) w[k] = l.words[k];
+        SetWords(&e, l.words);
     }
-    return area;
+    // entries is the first member: the table pointer is the area's own.
+    return area->entries;
 }
 
-}  // namespace
+void FreeCustomTable(VideoResEntry* table) { delete reinterpret_cast<CustomArea*>(table); }
 
 }  // namespace res
 }  // namespace camcore
 
-// The ten words follow one another from stream on.
-static_assert(offsetof(VideoResEntry, display_max_fps) - offsetof(VideoResEntry, stream) == 9 * sizeof(int32_t),
-              "words 2 to 11 are contiguous");
+static_assert(offsetof(camcore::res::CustomArea, entries) == 0, "the table starts the area");
 
 extern "C" VideoResEntry* GetCustVideoResEntry(int* count) {
     using namespace camcore::res;
@@ -202,8 +216,9 @@ extern "C" VideoResEntry* GetCustVideoResEntry(int* count) {
         if (access(VIDEO_RES_CUSTOM_FILE, F_OK) == 0 && ReadHead(VIDEO_RES_CUSTOM_FILE, kCustomReadLimit, &data)) {
             bool cut = data.size() > kCustomReadLimit;
             if (cut) data.resize(kCustomReadLimit);
-            if (ParseCustomText(data.data(), data.size(), cut, kTableCapacity - 1, &lines) && !lines.empty()) {
-                g_custom = BuildArea(lines);
+            // A file of comments only is a custom table without entries.
+            if (ParseCustomText(data.data(), data.size(), cut, kTableCapacity - 1, &lines)) {
+                g_custom = BuildCustomTable(lines);
                 if (g_custom != nullptr) {
                     g_custom_count = static_cast<int>(lines.size());
                     g_custom_state = CustomState::kLoaded;
@@ -215,5 +230,5 @@ extern "C" VideoResEntry* GetCustVideoResEntry(int* count) {
     }
     bool loaded = g_custom_state == CustomState::kLoaded;
     if (count != nullptr) *count = loaded ? g_custom_count : 0;
-    return loaded ? g_custom->entries : nullptr;
+    return loaded ? g_custom : nullptr;
 }

@@ -46,6 +46,22 @@ struct CustomLine {
 bool ParseCustomText(const char* data, size_t len, bool cut, size_t max_entries,
                      std::vector<CustomLine>* out);
 
+// Words 2 to 11 of an entry (stream .. display max fps), in file order.
+void SetWords(VideoResEntry* e, const int32_t words[10]);
+
+// The custom table as the library keeps it: entries with their own 16-byte
+// name and codec buffers, ended by the terminator.  Null without memory.
+VideoResEntry* BuildCustomTable(const std::vector<CustomLine>& lines);
+// Frees a table of BuildCustomTable (the library keeps its own for life).
+void FreeCustomTable(VideoResEntry* table);
+
+// Appends the resolution list items of `table` (up to its first null name):
+// "name,codec,stream,bitrate,min,max,fps,min fps,display max fps,flag,default;".
+// no_h265 leaves out codecs beginning with "H265"; add_h265 follows each item
+// with a copy whose codec is "H265".
+void AppendListText(std::string* out, const VideoResEntry* table, bool no_h265, bool add_h265);
+bool IsH265(const char* codec);
+
 // Limits of the custom file.
 constexpr size_t kCustomReadLimit = 10000;
 constexpr size_t kCustomLineMax = 127;

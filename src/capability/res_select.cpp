@@ -21,6 +21,7 @@ namespace {
 
 using camcore::res::Flag;
 using camcore::res::HasVariant;
+using camcore::res::IsH265;
 
 constexpr int kTableCapacity = static_cast<int>(camcore::res::kTableCapacity);
 
@@ -149,16 +150,42 @@ VideoResEntry* Advertised(const VideoResEntry* real) {
     return InitFakeResolution(g_advertised) == 0 ? g_advertised : nullptr;
 }
 
+}  // namespace
+
+namespace camcore {
+namespace res {
+
 bool IsH265(const char* codec) { return codec != nullptr && strncmp(codec, "H265", 4) == 0; }
 
-void AppendItem(std::string& out, const VideoResEntry& e, const char* codec) {
-    char item[256];
-    snprintf(item, sizeof item, "%s,%s,%d,%d,%d,%d,%d,%d,%d,%d,%d;", e.name, codec, e.stream, e.bitrate,
-             e.min_bitrate, e.max_bitrate, e.fps, e.min_fps, e.display_max_fps, e.flag, e.is_default);
-    out += item;
+namespace {
+
+void AppendItem(std::string* out, const VideoResEntry& e, const char* codec) {
+    *out += e.name;
+    *out += ',';
+    *out += codec;
+    const int32_t words[] = {e.stream, e.bitrate, e.min_bitrate, e.max_bitrate, e.fps,
+                             e.min_fps, e.display_max_fps, e.flag, e.is_default};
+    for (int32_t w : words) {
+        *out += ',';
+        *out += std::to_string(w);
+    }
+    *out += ';';
 }
 
 }  // namespace
+
+void AppendListText(std::string* out, const VideoResEntry* table, bool no_h265, bool add_h265) {
+    if (table == nullptr) return;
+    for (const VideoResEntry* e = table; e->name != nullptr; ++e) {
+        const char* codec = e->codec ? e->codec : "";
+        if (no_h265 && IsH265(codec)) continue;
+        AppendItem(out, *e, codec);
+        if (add_h265) AppendItem(out, *e, "H265");
+    }
+}
+
+}  // namespace res
+}  // namespace camcore
 
 extern "C" {
 
@@ -273,13 +300,9 @@ int GetVideoResList(char* buffer, int size) {
         bool no_h265 = Flag("/opt/ch/flag.no_need_h265");
         bool has_h265 = false;
         for (const VideoResEntry* e = t; e->name != nullptr; ++e) has_h265 = has_h265 || IsH265(e->codec);
+        // Without H265 in the list no copies either: the device asked for none.
         bool add_h265 = !has_h265 && !no_h265 && Flag("/opt/ch/h264-h265.flag");
-        for (const VideoResEntry* e = t; e->name != nullptr; ++e) {
-            const char* codec = e->codec ? e->codec : "";
-            if (no_h265 && IsH265(codec)) continue;
-            AppendItem(text, *e, codec);
-            if (add_h265) AppendItem(text, *e, "H265");
-        }
+        camcore::res::AppendListText(&text, t, no_h265, add_h265);
     }
     size_t n = std::min(text.size(), static_cast<size_t>(size) - 1);
     memcpy(buffer, text.data(), n);

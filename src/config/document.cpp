@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -110,22 +111,39 @@ bool ReplaceFile(const std::string& text, const char* path) {
 
 enum class Load { kOk, kUnreadable, kMalformed, kNoRoot };
 
+// Reads at most one byte past the document bound, so that an oversized
+// file (an upload, a device file) is refused without being held whole.
+Load ReadBounded(const char* path, std::string* text) {
+    FILE* f = fopen(path, "rbe");
+    if (f == nullptr) return Load::kUnreadable;
+    char chunk[8192];
+    size_t n;
+    while (text->size() <= xml::kMaxDocumentBytes && (n = fread(chunk, 1, sizeof chunk, f)) > 0) text->append(chunk, n);
+    const bool failed = ferror(f) != 0;
+    fclose(f);
+    if (failed) return Load::kUnreadable;
+    return text->size() > xml::kMaxDocumentBytes ? Load::kMalformed : Load::kOk;
+}
+
 Load LoadDocument(const char* path, GlobalConfig* config) {
-    char* text = GetConfigXml(path);
-    if (text == nullptr) return Load::kUnreadable;
-    IXML_Document* doc = xml::Parse(text, strlen(text));
-    free(text);
+    std::string text;
+    const Load read = ReadBounded(path, &text);
+    if (read != Load::kOk) return read;
+    IXML_Document* doc = xml::Parse(text);
+    text.clear();
+    text.shrink_to_fit();
     if (doc == nullptr) return Load::kMalformed;
     const bool rooted = ReadDocument(doc, config);
     ixmlDocument_free(doc);
     return rooted ? Load::kOk : Load::kNoRoot;
 }
 
+// A later ConfigVersion element wins whole, like a later section.
 void ReadVersion(IXML_Element* node, char* version) {
+    memset(version, 0, CONFIG_VERSION_LEN);
     const char* v = ixmlElement_getAttribute(node, "Version");
     if (v == nullptr) return;
     const std::string bytes = xml::Bytes(v);
-    memset(version, 0, CONFIG_VERSION_LEN);
     memcpy(version, bytes.data(), bytes.size() < CONFIG_VERSION_LEN - 1 ? bytes.size() : CONFIG_VERSION_LEN - 1);
 }
 

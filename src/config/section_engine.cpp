@@ -307,7 +307,16 @@ void AppendEscaped(std::string* out, const char* text, size_t bound) {
             case '\'': out->append("&apos;"); break;
             case '<': out->append("&lt;"); break;
             case '>': out->append("&gt;"); break;
-            default: out->push_back(text[k]); break;
+            // A parser turns white space inside a value into plain spaces
+            // unless it comes as a reference.
+            case '\t': out->append("&#9;"); break;
+            case '\n': out->append("&#10;"); break;
+            case '\r': out->append("&#13;"); break;
+            default:
+                // Other control bytes cannot stand in an XML document at all
+                // (not even as references); they are left out.
+                if (static_cast<unsigned char>(text[k]) >= 0x20) out->push_back(text[k]);
+                break;
         }
     }
 }

@@ -131,7 +131,9 @@ char* WriteToHeap(const Element& e, const void* rec, int password_mode);
 char* ToHeap(const std::string& text);
 
 // Text appenders with the document's conventions; text is taken with a bound
-// because records arrive raw from other processes.
+// because records arrive raw from other processes.  The five entities are
+// escaped, tab, line feed and carriage return go as character references,
+// and other control bytes (which no XML document can hold) are dropped.
 void AppendEscaped(std::string* out, const char* text, size_t bound);
 void AppendAttribute(std::string* out, const char* name, const char* value_escaped, const char* post);
 

@@ -38,6 +38,9 @@ public:
         if (n_ >= 3 && memcmp(s_, "\xEF\xBB\xBF", 3) == 0) i_ = 3;
         while (i_ < n_) {
             if (s_[i_] != '<') {
+                // Outside the root only white space may stand (ixml takes
+                // other text there and leaks the node it made of it).
+                if (depth_ == 0 && !IsSpace(static_cast<unsigned char>(s_[i_]))) return false;
                 Put(static_cast<unsigned char>(s_[i_++]));
                 continue;
             }
@@ -159,6 +162,8 @@ private:
             // Attributes must be separated by white space.
             if (k < n_ && !IsSpace(s_[k]) && s_[k] != '>' && s_[k] != '/') return false;
         }
+        // One root element.
+        if (depth_ == 0 && elements_ > 0) return false;
         if (++elements_ > kMaxElements) return false;
         if (!self_closing && ++depth_ > kMaxDepth) return false;
         out_->push_back('<');

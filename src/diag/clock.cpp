@@ -31,7 +31,14 @@ uint64_t GetCurrentTimeStamp_u64(void) {
     return ms;
 }
 
-uint32_t GetCurrentTimeStamp(void) { return (uint32_t)GetCurrentTimeStamp_u64(); }
+uint32_t GetCurrentTimeStamp(void) {
+    uint64_t ms;
+    if (!camcore::MonotonicMs(&ms)) {
+        CAM_ERR("clock gettime err: %s\n\n", strerror(errno));
+        return 0;
+    }
+    return (uint32_t)ms;
+}
 
 int SystemGetTimeofRun(struct timeval* out, int) {
     struct timespec ts;

@@ -68,16 +68,16 @@ void ReadLevelFile(const char* path) {
     g_levelMask.store(mask, std::memory_order_relaxed);
 }
 
-// The re-read step shared by the three prints.  own_index >= 0 selects the
-// second level file formatted from that index (DebugPrint2).
-void MaybeReread(int own_index) {
+// The re-read step shared by the three prints.  own_path selects the second
+// level file, formatted from own_index (DebugPrint2).
+void MaybeReread(bool own_path, int own_index) {
     uint32_t now = NowMs();
     uint32_t last = g_lastReread.load(std::memory_order_relaxed);
     if ((uint32_t)(now - last) <= DEBUG_LEVEL_REREAD_MS) return;
     // One thread reads; the others go on with the mask they have.
     if (!g_lastReread.compare_exchange_strong(last, now, std::memory_order_relaxed)) return;
     pthread_mutex_lock(&g_pathLock);
-    if (own_index >= 0) {
+    if (own_path) {
         snprintf(g_levelPath2, sizeof g_levelPath2, DEBUG_LEVEL_FILE, own_index);
         ReadLevelFile(g_levelPath2);
     } else {
@@ -257,7 +257,7 @@ char* debug_time(void) {
 }
 
 int DebugPrint(unsigned level, int way, const char* format, ...) {
-    MaybeReread(-1);
+    MaybeReread(false, 0);
     va_list ap;
     va_start(ap, format);
     VPrint(g_processIndex.load(std::memory_order_relaxed), level, way, format, ap);
@@ -266,7 +266,7 @@ int DebugPrint(unsigned level, int way, const char* format, ...) {
 }
 
 int DebugPrint2(int process_index, unsigned level, int way, const char* format, ...) {
-    MaybeReread(process_index < 0 ? 0 : process_index);
+    MaybeReread(true, process_index);
     va_list ap;
     va_start(ap, format);
     VPrint(process_index, level, way, format, ap);
@@ -275,7 +275,7 @@ int DebugPrint2(int process_index, unsigned level, int way, const char* format, 
 }
 
 int DebugPrint3(const char* text) {
-    MaybeReread(-1);
+    MaybeReread(false, 0);
     if ((g_levelMask.load(std::memory_order_relaxed) & 1u) == 0) return 0;
     if ((g_wayMask.load(std::memory_order_relaxed) & 7u) == 0) return 0;
     if (text == nullptr || text[0] == '\0') return 0;

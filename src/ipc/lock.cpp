@@ -40,7 +40,8 @@ void CMutex::Lock(unsigned int line) {
 
 int CMutex::TryLock() {
     int ret = pthread_mutex_trylock(&m_mutex);
-    // A failed attempt leaves the holder's time and line alone.
+    // A failed attempt leaves the holder's time and line alone: overwriting
+    // them would hide how long the holder has had the lock.
     if (ret == 0) {
         Store(&m_lockedTime, GetCurrentTimeStamp_u64());
         Store(&m_lockedLine, (uint32_t)0);
@@ -49,9 +50,11 @@ int CMutex::TryLock() {
 }
 
 void CMutex::Unlock() {
-    pthread_mutex_unlock(&m_mutex);
+    // Cleared while still held: cleared after the release, the next holder's
+    // time and line could be wiped and its lock would look free.
     Store(&m_lockedTime, (uint64_t)0);
     Store(&m_lockedLine, (uint32_t)0);
+    pthread_mutex_unlock(&m_mutex);
 }
 
 uint64_t CMutex::GetLockedTime() {

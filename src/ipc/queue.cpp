@@ -16,10 +16,12 @@ namespace {
 // otherwise inject requests or forge replies.
 constexpr int kQueueMode = 0660;
 
-// ftok of the queue key path; -1 (reported) on failure.
-key_t QueueKey(int project_id) {
+// ftok of the queue key path; -1 on failure, reported under the caller's name.
+key_t QueueKey(int project_id, const char* caller, unsigned line) {
     key_t key = ftok(MSG_KEY_PATH, project_id);
-    if (key == (key_t)-1) CAM_ERR("ftok %s get msg key failed, err=%s\n\n", MSG_KEY_PATH, strerror(errno));
+    if (key == (key_t)-1)
+        DebugPrint(DEBUG_LEVEL_ERROR, DEBUG_WAY_ALL, "[%s:%u]ftok %s get msg key failed, err=%s\n\n", caller, line,
+                   MSG_KEY_PATH, strerror(errno));
     return key;
 }
 
@@ -28,7 +30,7 @@ key_t QueueKey(int project_id) {
 extern "C" {
 
 int MsgInit(int project_id) {
-    key_t key = QueueKey(project_id);
+    key_t key = QueueKey(project_id, __FUNCTION__, __LINE__);
     if (key == (key_t)-1) return -1;
     int qid = msgget(key, 0);
     if (qid >= 0) {
@@ -41,7 +43,7 @@ int MsgInit(int project_id) {
 }
 
 int MsgInitWait(int project_id) {
-    key_t key = QueueKey(project_id);
+    key_t key = QueueKey(project_id, __FUNCTION__, __LINE__);
     if (key == (key_t)-1) return -1;
     int qid = -1;
     for (int tries = 0; tries < 1000; ++tries) {

@@ -34,6 +34,9 @@ std::atomic<SemHandle> s_sem{0};
 // Sequence numbers go into the record's reserved word; 0 is never used, so a
 // reply whose word is 0 comes from a peer that does not echo it.
 std::atomic<uint32_t> s_seq{0};
+// Whether this thread's last polled exchange got its reply: a failed
+// exchange and a server's negative result are reported differently.
+thread_local bool t_answered = false;
 
 constexpr const char* kUpdatingFirmwareFlag = "/tmp/updating_firmware";
 constexpr int kPollMicroseconds = 10000;
@@ -84,6 +87,7 @@ int FailExchange(SystemMsgBuf* msg) {
 }  // namespace
 
 bool IsOpen() { return s_qid.load() >= 0; }
+bool LastExchangeAnswered() { return t_answered; }
 int QueueId() { return s_qid.load(); }
 
 ChannelLock::ChannelLock() : handle_(s_sem.load()) {
@@ -227,12 +231,12 @@ extern "C" int SystemMsgDrvInit(int process_index) {
         s_sem = h;
     }
     int qid = MsgInitWait(PROC_SYSTEM);
+    s_qid = qid;
     if (qid < 0) {
         SemDestroy(s_sem.exchange(0));
         CAM_ERR("Msg_Init fail\n\n");
         return -1;
     }
-    s_qid = qid;
     return 0;
 }
 
@@ -243,6 +247,7 @@ extern "C" int SystemMsgDrvRelease(void) {
 }
 
 extern "C" int SysMsg_SendRecv(SystemMsgBuf* msg, unsigned timeout, int reboot) {
+    t_answered = false;
     int qid = s_qid.load();
     if (qid < 0 || !msg) return -1;
     if (!RequestFits(*msg)) return FailExchange(msg);
@@ -264,6 +269,7 @@ extern "C" int SysMsg_SendRecv(SystemMsgBuf* msg, unsigned timeout, int reboot) 
         if (camcore::QueueRecv(qid, g_our_process_id, &reply, SYSMSG_RECORD_SIZE, IPC_NOWAIT) >= 0) {
             if (Answers(reply, cmd, seq)) {
                 *msg = reply;
+                t_answered = true;
                 return reply.result;
             }
             if (reply.cmd != cmd)
@@ -301,7 +307,7 @@ extern "C" int MsgGetModuleConfig(int cmd, void** data, int* length, int flag) {
     if (!lock.ok()) return -1;
     CAM_INFO("msgbuf.length=%d, msgbuf.flag=%d,msgbuf.src=%d\n\n", m.length, m.flag, m.src);
     int ret = SysMsg_SendRecv(&m, 3, 0);
-    if (ret < 0) {
+    if (!t_answered) {
         CAM_ERR("ret = %d: msgbuf.length=%d, msgbuf.flag=%d,msgbuf.src=%d\n\n", ret, m.length, m.flag, m.src);
         return ret;
     }
@@ -329,7 +335,7 @@ extern "C" int MsgGetModuleConfig(int cmd, void** data, int* length, int flag) {
 extern "C" int MsgSetModuleConfig(int cmd, const char* xml) {
     if (!IsOpen() || !xml) return -1;
     size_t len = strlen(xml);
-    SystemMsgBuf m = MakeRequest(cmd, 1, len > SYSMSG_SLOT_BYTES ? -1 : static_cast<int>(len));
+    SystemMsgBuf m = MakeRequest(cmd, 1, len > 0x7fffffff ? 0x7fffffff : static_cast<int>(len));
     CAM_ERR("msgbuf.cmd=%d len=%d\n", m.cmd, m.length);
     if (len > SYSMSG_SLOT_BYTES) {
         CAM_ERR("document of %zu bytes does not fit the slot\n\n", len);
@@ -344,7 +350,7 @@ extern "C" int MsgSetModuleConfig(int cmd, const char* xml) {
     if (!lock.ok()) return -1;
     if (WriteSlot(xml, len) != 0) return -1;
     int ret = SysMsg_SendRecv(&m, cmd == 524 ? 10 : 3, 0);
-    if (ret < 0)
+    if (!t_answered)
         CAM_ERR("ret = %d: msgbuf.length=%d, msgbuf.flag=%d,msgbuf.src=%d\n\n", ret, m.length, m.flag, m.src);
     return ret;
 }

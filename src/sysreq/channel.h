@@ -23,6 +23,10 @@ namespace sysreq {
 bool IsOpen();
 // Queue 1's id, or -1 while the channel is closed.
 int QueueId();
+// Whether this thread's last SysMsg_SendRecv took a reply (its result may
+// still be negative); false when it failed on its own (closed channel, send
+// failure, time-out).
+bool LastExchangeAnswered();
 
 // Holds the process's channel handle for one request: from before the slot is
 // written until the reply data has been read.  ok() is false when the handle

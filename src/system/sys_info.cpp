@@ -82,8 +82,9 @@ int get_process_ppid(int pid) {
 int get_thread_count(const char* name) {
     int pid = get_process_pid(name);
     if (pid <= 0) return 0;
+    // The whole file: with many groups "Threads:" lies past the first 1 KB.
     std::string path = ProcFile(pid, "status"), text;
-    if (!camcore::ReadWholeFile(path.c_str(), &text, 1024)) {
+    if (!camcore::ReadWholeFile(path.c_str(), &text, 64 * 1024)) {
         DebugPrint(DEBUG_LEVEL_ERROR, DEBUG_WAY_ALL, "fopen: %s return NULL.\n", path.c_str());
         return 0;
     }
@@ -191,6 +192,7 @@ int killprocess_force(const char* name) {
     KillallNine(name);
     usleep(1000);
     if (WaitEnded(name, true, KillallNine)) return 1;
+    CAM_ERR("wait %s exit time out, please try again.\n\n", name);
     return check_process_finish(name);
 }
 
@@ -295,12 +297,15 @@ unsigned int get_cpu_total_occupy(void) {
     if (f == nullptr) return 0;
     char line[512] = "";
     char name[32];
-    unsigned user = 0, nice = 0, sys = 0, idle = 0;
+    // Read wide: on a many-core machine the idle count passes 2^32 within
+    // days, and a %u conversion of a larger number is undefined.  The sum
+    // wraps like the 32-bit counters it stands for; callers use differences.
+    unsigned long long user = 0, nice = 0, sys = 0, idle = 0;
     if (fgets(line, sizeof line, f) == nullptr ||
-        sscanf(line, "%31s %u %u %u %u", name, &user, &nice, &sys, &idle) != 5)
+        sscanf(line, "%31s %llu %llu %llu %llu", name, &user, &nice, &sys, &idle) != 5)
         user = nice = sys = idle = 0;
     fclose(f);
-    return user + nice + sys + idle;
+    return static_cast<unsigned>(user + nice + sys + idle);
 }
 
 unsigned int get_cpu_process_occupy(int pid) {

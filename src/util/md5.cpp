@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -228,12 +229,21 @@ int GetFileMd5(const char* path, char* out, int size) {
 }
 
 int ReadFileMd5(const char* path, char* out, int size) {
-    if (path == nullptr || out == nullptr || size < 32) return -1;
-    const char* argv[] = {"md5sum", path, nullptr};
+    if (path == nullptr || out == nullptr || size < 32 || *path == '\0') return -1;
+    // The name is one argument, never shell text; a name that begins with
+    // '-' is given as "./name" so that the tool does not take it for an option.
+    std::string name = path[0] == '-' ? std::string("./") + path : std::string(path);
+    const char* argv[] = {"md5sum", name.c_str(), nullptr};
     std::string printed;
     int status = camcore::SpawnWait("md5sum", argv, &printed, nullptr);
-    if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || printed.size() < 32) return -1;
-    memcpy(out, printed.data(), 32);
+    if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    // GNU md5sum marks a name holding a backslash or a newline with a
+    // leading backslash; anything but 32 digits is no digest.
+    size_t start = !printed.empty() && printed[0] == '\\' ? 1 : 0;
+    if (printed.size() < start + 32) return -1;
+    for (size_t i = start; i < start + 32; ++i)
+        if (!isxdigit(static_cast<unsigned char>(printed[i]))) return -1;
+    memcpy(out, printed.data() + start, 32);
     if (size > 32) out[32] = '\0';
     return 0;
 }

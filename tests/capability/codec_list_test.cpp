@@ -13,7 +13,9 @@ namespace {
 
 const char kVersionFile[] = "/etc/filesys.ver";
 
+// The device runs as product `type`, with no firmware version marker yet.
 void RunAs(int type) {
+    camtest::RemoveFile(kVersionFile);
     for (const ProductInfo& row : g_productarray)
         if (row.product_type == type) WriteFile(PRODUCT_TYPE_FILE, row.device_type);
 }
@@ -168,8 +170,8 @@ TEST(AudioListText, PlainListInOrder) {
 }
 
 TEST(AudioListText, FakeListsDifferInTheFirstName) {
-    WriteFile(kVersionFile, kMarked);
     RunAs(407);
+    WriteFile(kVersionFile, kMarked);
     EXPECT_EQ(TextOf(GetAudioCodecList),
               "G.711U,1,16,8,64,1;G.711A,1,16,8,64,1;G.722,1,16,8,64,1;G.726,1,16,8,64,1;"
               "AAC,2,16,16,16,0;");

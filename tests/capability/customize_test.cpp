@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,43 @@ TEST(VariantText, GroupsTestedTogetherFitInTheCode) {
     for (int v : {5, 6, 10, 11}) EXPECT_EQ(CustomizeHasVariant(v, CUSTOMIZE_CODE_LEN), 0) << v;
 }
 
+// Variants that one rule tests side by side, with the head that rule reads:
+// a device of several of them must be told apart within that head.
+struct Group {
+    const char* label;
+    std::vector<int> variants;
+    int len;
+};
+
+void PrintTo(const Group& g, std::ostream* os) { *os << g.label; }
+
+class VariantGroup : public testing::TestWithParam<Group> {};
+
+TEST_P(VariantGroup, AllMarkersOfTheGroupAreSeen) {
+    const Group& g = GetParam();
+    std::string code;
+    for (int v : g.variants) code += (code.empty() ? "" : " ") + CodeOf(v);
+    ASSERT_LE(code.size(), static_cast<size_t>(g.len)) << code;
+    WriteFile(CUSTOMIZE_FLAG_FILE, code + "\n");
+    for (int v = 1; v <= CUSTOMER_VARIANT_MAX; ++v) {
+        bool in = std::find(g.variants.begin(), g.variants.end(), v) != g.variants.end();
+        EXPECT_EQ(CustomizeHasVariant(v, g.len), in ? 1 : 0) << v;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, VariantGroup,
+    testing::Values(Group{"TableOf769", {4, 8, 7}, CUSTOMIZE_CODE_LEN},
+                    Group{"GeneralRule", {4, 10, 9, 11}, CUSTOMIZE_CODE_LEN},
+                    Group{"TableOf1026", {4, 5}, CUSTOMIZE_CODE_LEN},
+                    Group{"TableOf1159", {4, 6}, CUSTOMIZE_CODE_LEN},
+                    Group{"Palette", {4, 14}, CUSTOMIZE_CODE_LEN},
+                    Group{"MemoryAndOverlay", {11, 13, 12}, CUSTOMIZE_CODE_LEN},
+                    Group{"FirmwareCheck", {3}, CUSTOMIZE_CODE_LEN},
+                    Group{"NameServers", {4, 1}, CUSTOMIZE_DNS_LEN},
+                    Group{"FlashAndIo", {1, 2, 3, 15}, CUSTOMIZE_HEAD_LEN}),
+    [](const testing::TestParamInfo<Group>& i) { return std::string(i.param.label); });
+
 TEST(VariantText, BadArgumentsAreAbsent) {
     EXPECT_EQ(CustomizeTextHasVariant(nullptr, 1), 0);
     EXPECT_EQ(CustomizeTextHasVariant(CUSTOMER_MARKER_1, 0), 0);
@@ -135,11 +173,12 @@ TEST_P(ReadLength, MarkerMustEndWithinTheHead) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadLength,
                          testing::Values(HeadCase{"Code31", CUSTOMIZE_CODE_LEN, 0},
-                                         HeadCase{"Head32", 32, 1},
+                                         HeadCase{"Dns32", CUSTOMIZE_DNS_LEN, 1},
                                          HeadCase{"Head64", CUSTOMIZE_HEAD_LEN, 1}),
                          [](const testing::TestParamInfo<HeadCase>& i) { return std::string(i.param.label); });
 
 TEST(CodeRead, MissingFile) {
+    camtest::RemoveFile(CUSTOMIZE_FLAG_FILE);
     char code[CUSTOMIZE_CODE_LEN + 1] = "x";
     EXPECT_EQ(CustomizeCodeRead(code, CUSTOMIZE_CODE_LEN), -1);
     EXPECT_STREQ(code, "");

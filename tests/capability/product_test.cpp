@@ -2,7 +2,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,16 +40,6 @@ std::string CaptureAll(const std::function<void()>& fn) {
     testing::internal::CaptureStdout();
     fn();
     return testing::internal::GetCapturedStdout();
-}
-
-// Under qemu-user the child of glibc's fork() crashes (set_robust_list is not
-// emulated); the plain system call serves these single-threaded tests.
-pid_t ForkProcess() {
-#if defined(__arm__)
-    return static_cast<pid_t>(syscall(SYS_fork));
-#else
-    return fork();
-#endif
 }
 
 std::vector<std::string> TmpEntries() {
@@ -162,6 +151,19 @@ TEST(ProductTypeFile, EmptyFileIsReadAgainButANameIsKept) {
     WriteFile(PRODUCT_TYPE_FILE, "IPC403");
     EXPECT_EQ(product_type_read(), 1156);
     EXPECT_STREQ(product_type_str_read(), "IPC484");
+}
+
+TEST(ProductTypeFile, BadFileIsReportedOnceAndReadAgain) {
+    WriteFile(PRODUCT_TYPE_FILE, std::string(40, 'A') + "\n");
+    std::string out = CaptureAll([] {
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(product_type_read(), 1);
+    });
+    size_t first = out.find("too long, skipped");
+    ASSERT_NE(first, std::string::npos) << out;
+    EXPECT_EQ(out.find("skipped", first + strlen("too long, skipped")), std::string::npos) << out;
+    // Once the system server writes a good name it is taken.
+    WriteFile(PRODUCT_TYPE_FILE, "IPC484\n");
+    EXPECT_EQ(product_type_read(), 1156);
 }
 
 // ---- model flag files ----------------------------------------------------------
@@ -303,7 +305,7 @@ TEST(ProductTypeDetect, WritesTheNameForEveryOtherProcess) {
     // Only the file itself is left in /tmp (no temporary file).
     for (const std::string& n : TmpEntries()) EXPECT_EQ(n.find("product_type.txt."), std::string::npos) << n;
 
-    pid_t pid = ForkProcess();
+    pid_t pid = fork();
     if (pid == 0) {
         sn_set_product_type(0);  // a process that never saw the identity
         _exit(product_type_read() == 1156 ? 0 : 1);
@@ -347,7 +349,7 @@ TEST(ProductTypeDetect, ReadersNeverSeeAPartialName) {
     ASSERT_TRUE(camcore::WriteFileAtomic(PRODUCT_TYPE_FILE, a));
     int pipefd[2];
     ASSERT_EQ(pipe(pipefd), 0);
-    pid_t pid = ForkProcess();
+    pid_t pid = fork();
     if (pid == 0) {
         close(pipefd[1]);
         // Read until the writer closes its end; every read must be whole.
@@ -430,7 +432,11 @@ INSTANTIATE_TEST_SUITE_P(
         FsVersionCase{"IPC484 V5.2.1 build ", 64, 64, 0, "IPC484", "V5.2.1"},
         FsVersionCase{"Cam V2 V3 build x", 64, 64, 0, "Cam", "V2"},
         FsVersionCase{"IPC484 V5.2.1 build 1", 7, 7, 0, "IPC484", "V5.2.1"},
-        FsVersionCase{"IPC484 V5.2.1 build 1", 6, 6, 0, "", ""},
+        FsVersionCase{"IPC484 V5.2.1 build 1", 6, 6, 0, "untouched", "untouched"},
+        FsVersionCase{"IPC484 V5.2.1 build 1", 6, 64, 0, "untouched", "V5.2.1"},
+        FsVersionCase{"IPC484 V5.2.1 build 1", 64, 6, 0, "IPC484", "untouched"},
+        FsVersionCase{" V1 build 2", 64, 64, 0, "", "V1"},
+        FsVersionCase{"IPC484 V build 1", 64, 64, 0, "IPC484", "V"},
         FsVersionCase{"IPC484 V5.2.1", 64, 64, -1, "untouched", "untouched"},
         FsVersionCase{"IPC484 5.2.1 build 1", 64, 64, -1, "untouched", "untouched"},
         FsVersionCase{"", 64, 64, -1, "untouched", "untouched"}));

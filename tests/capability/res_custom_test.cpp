@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "camcore/capability.h"
-#include "camcore/diag.h"
 #include "capability/res_internal.h"
+#include "capability/res_support.h"
 #include "support/sandbox.h"
 
 namespace {
@@ -67,19 +67,6 @@ class CustomParse : public ::testing::TestWithParam<ParseCase> {};
 
 void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.what; }
 
-void SetProduct1027() {
-    camtest::WriteFile(PRODUCT_TYPE_FILE, "IPC403\n");
-    camtest::RemoveFile(CUSTOMIZE_FLAG_FILE);
-}
-
-struct Messages {
-    Messages() {
-        debug_setlevel(~0u);
-        ::testing::internal::CaptureStdout();
-    }
-    std::string Take() { return ::testing::internal::GetCapturedStdout(); }
-};
-
 }  // namespace
 
 TEST_P(CustomParse, Lines) {
@@ -122,7 +109,7 @@ TEST(CustomParse, LineCutByTheReadLimitIsSkipped) {
 }
 
 TEST(CustomParse, SkipsAreReported) {
-    Messages m;
+    restest::Messages m;
     std::string text = "1234567890123456,H264,0,1,2,3,4,5,6,7,8,9\n" + std::string(200, 'x') + "\n";
     std::vector<CustomLine> out;
     EXPECT_TRUE(ParseCustomText(text.data(), text.size(), false, 79, &out));
@@ -157,7 +144,7 @@ TEST(CustomTable, LoadedOnceAndKept) {
 }
 
 TEST(CustomTable, MalformedFileIsNotUsed) {
-    SetProduct1027();
+    restest::GeneralDevice();
     camtest::WriteFile(VIDEO_RES_CUSTOM_FILE, std::string(kLine1080) + "\nCIF,H264,1,150,50,2000,25,5,30,0,0\n");
     EXPECT_EQ(GetCustVideoResEntry(nullptr), nullptr);
     EXPECT_EQ(GetVideoResEntry(0), res_list_t07);
@@ -179,7 +166,7 @@ TEST(CustomTable, FileCutAtTenThousandBytes) {
 }
 
 TEST(CustomTable, OverrideReplacesTheBuiltInEntry) {
-    SetProduct1027();
+    restest::GeneralDevice();
     camtest::WriteFile(VIDEO_RES_CUSTOM_FILE, std::string(kLine1080) + "\n");
     VideoResEntry* t = GetVideoResEntry(0);
     ASSERT_NE(t, nullptr);
@@ -213,7 +200,7 @@ TEST(CustomTable, OverrideReplacesTheBuiltInEntry) {
 }
 
 TEST(CustomTable, ExtendAddsNewSizes) {
-    SetProduct1027();
+    restest::GeneralDevice();
     camtest::WriteFile(VIDEO_RES_CUSTOM_FILE,
                        "3840X2160,H264,0,6000,500,12000,20,5,25,0,0,25\n"
                        "4000X3000,H265,0,5000,500,10000,20,5,25,0,0,25\n"
@@ -234,7 +221,7 @@ TEST(CustomTable, ExtendAddsNewSizes) {
 }
 
 TEST(CustomTable, FullCustomFileLeavesNoRoomForBuiltIns) {
-    SetProduct1027();
+    restest::GeneralDevice();
     std::string text;
     for (int i = 0; i < 90; ++i) text += std::to_string(100 + i) + "X100,H264,1,100,50,1000,25,5,30,0,0,30\n";
     camtest::WriteFile(VIDEO_RES_CUSTOM_FILE, text);
@@ -245,6 +232,28 @@ TEST(CustomTable, FullCustomFileLeavesNoRoomForBuiltIns) {
     EXPECT_EQ(t[79].name, nullptr);
     // Stream 0 has no entry at all, stream 1 got a default.
     EXPECT_EQ(t[0].is_default, 1);
+}
+
+// A file of short comments only (lines under 20 characters) is a custom
+// table without entries: the merged table is the built-in one, widest first.
+TEST(CustomTable, CommentsOnlyGiveAnEmptyTable) {
+    restest::GeneralDevice();
+    camtest::WriteFile(VIDEO_RES_CUSTOM_FILE, "# sizes: none\n\n");
+    int n = -1;
+    VideoResEntry* custom = GetCustVideoResEntry(&n);
+    ASSERT_NE(custom, nullptr);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(custom[0].name, nullptr);
+    VideoResEntry* t = nullptr;
+    EXPECT_EQ(GetVideoResArray_real(&t), 27);
+    ASSERT_NE(t, res_list_t07);
+    const char* const widest_first[] = {"2560X1440", "2560X1440", "2560X1440", "2304X1296", "2304X1296",
+                                        "2304X1296", "1080P",     "1080P",     "1080P"};
+    for (size_t i = 0; i < 9; ++i) EXPECT_STREQ(t[i].name, widest_first[i]) << i;
+    EXPECT_STREQ(t[0].codec, "H265+");
+    EXPECT_STREQ(t[1].codec, "H265");
+    EXPECT_STREQ(t[2].codec, "H264");
+    EXPECT_STREQ(t[26].name, "CIF");
 }
 
 TEST(CustomTable, NoTableForTheProductIgnoresTheFile) {

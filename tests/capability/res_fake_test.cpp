@@ -7,16 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "camcore/capability.h"
-#include "camcore/diag.h"
+#include "capability/res_support.h"
 #include "support/sandbox.h"
 
 namespace {
 
 const char kNandFile[] = "/mnt/nand/fakevideo.xml";
 const char kFactoryFile[] = "/opt/ch/fakevideo.xml";
-// A module of the renaming rule that does not cap the frame rate.
-const char kUsb4g[] = "/opt/ch/flag.usb.4g";
-
 std::string FakeXml(const std::string& v0, const std::string& v1 = "", const std::string& v2 = "") {
     return "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\r\n<FAKE_VIDEO V0=\"" + v0 + "\" V1=\"" + v1 + "\" V2=\"" +
            v2 + "\" />\r\n";
@@ -24,32 +21,13 @@ std::string FakeXml(const std::string& v0, const std::string& v1 = "", const std
 
 // Product 1027 (the general table) with a module flag.
 void Device(const std::string& xml, const char* path = kFactoryFile, bool module = true) {
-    camtest::WriteFile(PRODUCT_TYPE_FILE, "IPC403\n");
-    camtest::RemoveFile(CUSTOMIZE_FLAG_FILE);
-    if (module) camtest::WriteFile(kUsb4g, "");
+    restest::GeneralDevice(module ? std::vector<std::string>{restest::kUsb4g} : std::vector<std::string>{});
     if (!xml.empty()) camtest::WriteFile(path, xml);
 }
 
-std::vector<std::string> Names(const VideoResEntry* t, int stream) {
-    std::vector<std::string> out;
-    for (; t && t->name; ++t)
-        if (t->stream == stream) out.push_back(t->name);
-    return out;
-}
-
-int CountName(const VideoResEntry* t, const char* name) {
-    int n = 0;
-    for (; t && t->name; ++t) n += strcmp(t->name, name) == 0;
-    return n;
-}
-
-struct Messages {
-    Messages() {
-        debug_setlevel(~0u);
-        ::testing::internal::CaptureStdout();
-    }
-    std::string Take() { return ::testing::internal::GetCapturedStdout(); }
-};
+using restest::CountName;
+using restest::Messages;
+using restest::Names;
 
 }  // namespace
 

@@ -7,16 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "camcore/capability.h"
-#include "camcore/diag.h"
+#include "capability/res_support.h"
 #include "support/sandbox.h"
 
 namespace {
 
-void Device(const std::vector<std::string>& flags) {
-    camtest::WriteFile(PRODUCT_TYPE_FILE, "IPC403\n");  // 1027: the general table
-    camtest::RemoveFile(CUSTOMIZE_FLAG_FILE);
-    for (const auto& f : flags) camtest::WriteFile(f, "");
-}
+void Device(const std::vector<std::string>& flags) { restest::GeneralDevice(flags); }
 
 std::vector<std::string> Items(const std::string& text) {
     std::vector<std::string> out;
@@ -117,11 +113,10 @@ TEST(ResList, CutAtTheBufferSize) {
 
 TEST(ResList, ListIsReported) {
     Device({});
-    debug_setlevel(~0u);
-    ::testing::internal::CaptureStdout();
+    restest::Messages m;
     char buf[32];
     GetVideoResList(buf, sizeof buf);
-    std::string said = ::testing::internal::GetCapturedStdout();
+    std::string said = m.Take();
     EXPECT_NE(said.find("GetVideoResList, len = 31, str= " + std::string(buf) + "\n\n"), std::string::npos) << said;
 }
 

@@ -2,46 +2,48 @@
 // force.  Each case lays out its own device: product, customer code, flags.
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "camcore/capability.h"
-#include "camcore/diag.h"
+#include "capability/res_support.h"
 #include "support/sandbox.h"
+
+// The OEM information reader belongs to the identity module; until that is
+// linked, this stand-in gives the device type of the factory OEM file (the
+// only OEM file these cases lay out), as the reader does for that layout.
+extern "C" __attribute__((weak)) int GetOemInfo(void* out) {
+    memset(out, 0, 288);
+    std::string text = camtest::ReadFile("/opt/ch/specific.xml");
+    const std::string key = "DEVICETYPE=\"";
+    size_t at = text.find(key);
+    if (at == std::string::npos) return -1;
+    at += key.size();
+    size_t end = text.find('"', at);
+    if (end == std::string::npos) return -1;
+    std::string model = text.substr(at, std::min<size_t>(end - at, 31));
+    memcpy(out, model.data(), model.size());
+    return 0;
+}
 
 namespace {
 
-const char kWeb[] = VIDEO_RES_WEB_STYLE_FLAG;
-const char kQuectel[] = "/opt/ch/flag.quectel.4g";
-const char kYuga[] = "/opt/ch/flag.yuga.4g";
-const char kAtbm[] = "/opt/ch/flag.atbm6032";
-const char kSsv[] = "/opt/ch/flag.ssv6x5x";
+using restest::kAtbm;
+using restest::kQuectel;
+using restest::kSsv;
+using restest::kWeb;
+using restest::kYuga;
+using restest::LayOut;
+using restest::Messages;
+using restest::SetProduct;
+
 const char kAdd5Mp[] = "/opt/ch/add.5MP.flag";
 const char k2592[] = "/opt/ch/support_res_2592x1944.flag";
 const char k60Fps[] = "/opt/ch/flag.only.1080p.60fps";
 const char k30Fps[] = "/opt/ch/add.30fps.flag";
-
-void LayOut(const std::string& code, const std::vector<std::string>& flags) {
-    camtest::RemoveFile(CUSTOMIZE_FLAG_FILE);
-    if (!code.empty()) camtest::WriteFile(CUSTOMIZE_FLAG_FILE, code);
-    for (const auto& f : flags) camtest::WriteFile(f, "");
-}
-
-// The device type name of a product type, from the product table.
-std::string ModelOf(int product) {
-    for (const ProductInfo& row : g_productarray)
-        if (row.product_type == product) return row.device_type;
-    return "";
-}
-
-void SetProduct(int product) {
-    std::string name = ModelOf(product);
-    ASSERT_FALSE(name.empty()) << product;
-    camtest::WriteFile(PRODUCT_TYPE_FILE, name + "\n");
-    sn_set_product_type(product);
-}
 
 struct Choice {
     int product;
@@ -120,14 +122,6 @@ void PrintTo(const Choice& c, std::ostream* os) {
     *os << c.product << " '" << c.code << "' " << c.flags.size() << " flags -> " << c.table_name;
 }
 
-struct Messages {
-    Messages() {
-        debug_setlevel(~0u);
-        ::testing::internal::CaptureStdout();
-    }
-    std::string Take() { return ::testing::internal::GetCapturedStdout(); }
-};
-
 }  // namespace
 
 TEST_P(TableChoice, PicksTheVariantsTable) {
@@ -147,6 +141,44 @@ INSTANTIATE_TEST_SUITE_P(Devices, TableChoice, ::testing::ValuesIn(kChoices), Ch
 TEST(TableChoice, ProductsWithoutTable) {
     LayOut("CUST04", {kWeb, kQuectel});
     for (int product : {1, 407, 4098, 4099, 768, 1152, 1284, 0, -1}) EXPECT_EQ(GetVideoResEntry_inner(product), nullptr);
+}
+
+// Customer variant 10 sells one OEM model on product type 1027; the model is
+// the device type of the OEM information.
+struct OemCase {
+    int product;
+    const char* model;
+    std::vector<std::string> flags;
+    VideoResEntry* table;
+    const char* table_name;
+};
+
+const OemCase kOemCases[] = {
+    {1027, "IPC403-OEM10", {}, T(04)},
+    {1027, "IPC403-OEM10", {kAdd5Mp}, T(04)},
+    {1153, "IPC403-OEM10", {}, T(07)},
+    {1027, "IPC403-OEM1", {}, T(07)},
+    {1027, "", {kAdd5Mp}, T(12)},
+};
+
+class OemModelChoice : public ::testing::TestWithParam<OemCase> {};
+
+void PrintTo(const OemCase& c, std::ostream* os) { *os << c.product << " '" << c.model << "' -> " << c.table_name; }
+
+TEST_P(OemModelChoice, Variant10) {
+    const OemCase& c = GetParam();
+    LayOut("CUST10", c.flags);
+    if (c.model[0] != '\0') restest::WriteFactoryOem(c.model);
+    EXPECT_EQ(GetVideoResEntry_inner(c.product), c.table) << c.table_name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, OemModelChoice, ::testing::ValuesIn(kOemCases));
+
+TEST(TableAdjust, Variant10ModelIsCappedLikeTheOthers) {
+    LayOut("CUST10", {kQuectel});
+    restest::WriteFactoryOem("IPC403-OEM10");
+    ASSERT_EQ(GetVideoResEntry_inner(1027), res_list_t04);
+    for (const VideoResEntry* e = res_list_t04; e->name; ++e) EXPECT_EQ(e->max_fps, 15) << e->name;
 }
 
 // Module flags cap streams 0 and 1 of the general case: 15 fps, or 25 with
@@ -237,25 +269,34 @@ TEST(TableInForce, GeneralCaseAfterAdjustments) {
     EXPECT_EQ(IsVideoResHaveH265(), 1);
 }
 
-TEST(TableInForce, SensorsThatNeedEightFps) {
+// Streams 0 and 1 get min fps 8 on sensors 411 and 413, else 5.
+class SensorMinFps : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(SensorMinFps, MainAndSubStreams) {
+    const int sensor = GetParam().first, want = GetParam().second;
     LayOut("", {});
     for (ProductInfo& row : g_productarray)
-        if (row.product_type == 1159) row.sensor_type = 413;
+        if (row.product_type == 1159) row.sensor_type = sensor;
+    for (VideoResEntry* e = res_list_t28; e->name; ++e) e->min_fps = 7;
     SetProduct(1159);
-    ASSERT_EQ(sensor_type_read(), 413);
+    ASSERT_EQ(sensor_type_read(), sensor);
     VideoResEntry* t = GetVideoResEntry(0);
     ASSERT_EQ(t, res_list_t28);
     int third = 0;
     for (const VideoResEntry* e = t; e->name; ++e) {
         if (e->stream == 2) {
             ++third;
-            EXPECT_EQ(e->min_fps, 5) << "the third stream keeps its own";
+            EXPECT_EQ(e->min_fps, 7) << "the third stream keeps its own";
         } else {
-            EXPECT_EQ(e->min_fps, 8) << e->name;
+            EXPECT_EQ(e->min_fps, want) << e->name;
         }
     }
     EXPECT_GT(third, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sensors, SensorMinFps,
+                         ::testing::Values(std::make_pair(411, 8), std::make_pair(413, 8), std::make_pair(412, 5),
+                                           std::make_pair(0, 5)));
 
 TEST(TableInForce, Variant12UsesItsOwnTable) {
     LayOut("xxCUST12", {});  // no product file: product type 1 has no table

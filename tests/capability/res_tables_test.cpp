@@ -1,6 +1,7 @@
 // The built-in tables against the variants' capability summary, and the
 // general-case table cell by cell.
 #include <stddef.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <set>
@@ -193,4 +194,51 @@ TEST(ResTables, GeneralCaseTableCellByCell) {
     }
     EXPECT_EQ(res_list_t07[rows].name, nullptr);
     EXPECT_EQ(res_list_t07[rows].codec, nullptr);
+}
+
+// Where the variants' data leaves rates open, an entry carries the rates of
+// the general-case entry of the same name and codec (MJPEG: H264), else of
+// the nearest size in pixels (the larger on a tie); the frame-rate limits of
+// two variants differ on their main stream.
+TEST(ResTables, OpenRatesFollowTheGeneralCase) {
+    auto pixels = [](const char* name) {
+        if (strcmp(name, "2MP") == 0) return 1920 * 1080;
+        int w = 0, h = 0;
+        ResGetDmt(name, 0, &w, &h);  // no product file: "5MP" is 2592 x 1944
+        return w * h;
+    };
+    for (int i = 0; i < 38; ++i) {
+        if (i + 1 == 7) continue;
+        SCOPED_TRACE("res_list_t" + std::to_string(i + 1));
+        for (const VideoResEntry* e = kTables[i]; e->name != nullptr; ++e) {
+            const char* codec = strcmp(e->codec, "MJPEG") == 0 ? "H264" : e->codec;
+            const Row* ref = nullptr;
+            long best = -1;
+            for (const Row& r : kGeneral) {
+                if (strcmp(r.codec, codec) != 0) continue;
+                if (strcmp(r.name, e->name) == 0) {
+                    ref = &r;
+                    break;
+                }
+                long d = labs(static_cast<long>(pixels(r.name)) - pixels(e->name));
+                if (ref == nullptr || d < best || (d == best && pixels(r.name) > pixels(ref->name))) {
+                    ref = &r;
+                    best = d;
+                }
+            }
+            ASSERT_NE(ref, nullptr) << e->name << " " << e->codec;
+            std::string key = std::string(e->name) + "/" + e->codec + "/" + std::to_string(e->stream);
+            EXPECT_EQ(e->bitrate, ref->words[1]) << key;
+            EXPECT_EQ(e->min_bitrate, ref->words[2]) << key;
+            EXPECT_EQ(e->max_bitrate, ref->words[3]) << key;
+            EXPECT_EQ(e->fps, ref->words[4]) << key;
+            EXPECT_EQ(e->min_fps, ref->words[5]) << key;
+            EXPECT_EQ(e->flag, ref->words[7]) << key;
+            int max_fps = ref->words[6];
+            if (e->stream == 0 && i + 1 == 18) max_fps = 60;  // the 1080p 60 fps variant
+            if (e->stream == 0 && i + 1 == 38) max_fps = 25;  // raised to 30 at run time where offered
+            EXPECT_EQ(e->max_fps, max_fps) << key;
+            EXPECT_EQ(e->display_max_fps, max_fps) << key;
+        }
+    }
 }

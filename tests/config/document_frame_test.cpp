@@ -9,6 +9,8 @@
 #include "camcore/config.h"
 #include "config/document.h"
 #include "config/document_support.h"
+#include "config/sections.h"
+#include "config/xml_doc.h"
 
 namespace {
 
@@ -80,6 +82,90 @@ TEST(DocumentFrame, WrittenReadAndWrittenAgainGivesTheSameBytes) {
     ASSERT_EQ(GetConfigFromXml(back.get()), 0);
     EXPECT_EQ(memcmp(back.get(), c.get(), sizeof(GlobalConfig)), 0);
     EXPECT_EQ(Document(back.get()), text);
+}
+
+std::string DocumentIn(const GlobalConfig* c, int mode) {
+    std::string text;
+    EXPECT_TRUE(camcore::cfg::WriteDocument(c, mode, true, &text)) << "mode " << mode;
+    return text;
+}
+
+std::unique_ptr<GlobalConfig> ReadBack(const std::string& text) {
+    camtest::WriteFile("/tmp/rt.xml", text);
+    auto c = NewConfig();
+    EXPECT_EQ(GetConfigFromXmlByPath(c.get(), "/tmp/rt.xml"), 0);
+    return c;
+}
+
+// Every byte of the record set, whatever the sections describe: texts at
+// their longest (passwords past one cipher block), numbers large, markup
+// characters in every text.  What the reader makes of the first text is a
+// record that writes and reads back exactly; xmllint accepts every text.
+TEST(DocumentFrame, FullyPopulatedRecordsRoundTripExactly) {
+    doctest::InstallCipherKey();
+    for (int mode : {0, 1}) {
+        for (const char fill : {'A', '7', '<', '"', '&', '\'', '>', '_'}) {
+            SCOPED_TRACE(std::string("mode ") + std::to_string(mode) + ", fill " + fill);
+            auto full = NewConfig();
+            memset(full.get(), fill, sizeof(GlobalConfig));
+            const std::string first = DocumentIn(full.get(), mode);
+            EXPECT_TRUE(doctest::XmllintAccepts(first));
+            auto once = ReadBack(first);
+            const std::string second = DocumentIn(once.get(), mode);
+            auto twice = ReadBack(second);
+            EXPECT_EQ(memcmp(once.get(), twice.get(), sizeof(GlobalConfig)), 0);
+            EXPECT_EQ(DocumentIn(twice.get(), mode), second);
+            EXPECT_TRUE(doctest::XmllintAccepts(second));
+            // The version is the frame's own field: kept to 63 characters.
+            EXPECT_EQ(std::string(once->ConfigVersion), std::string(CONFIG_VERSION_LEN - 1, fill));
+        }
+    }
+}
+
+// Mode 1 never falls back to a clear password: when the cipher fails the
+// whole document fails and nothing is saved.
+TEST(DocumentFrame, FailedEncipheringWritesNoDocument) {
+    doctest::InstallCipherKey();
+    auto full = NewConfig();
+    memset(full.get(), 'p', sizeof(GlobalConfig));
+    const std::string clear = DocumentIn(full.get(), 0);
+    if (clear.find("Password=\"") == std::string::npos) GTEST_SKIP() << "no password element described yet";
+    const std::string enciphered = DocumentIn(full.get(), 1);
+    EXPECT_EQ(enciphered.find("Password=\""), std::string::npos);
+    EXPECT_NE(enciphered.find("EncryptPwdExt=\""), std::string::npos) << "the part past 16 characters is carried";
+
+    doctest::BreakCipherKey();
+    std::string text;
+    EXPECT_FALSE(camcore::cfg::WriteDocument(full.get(), 1, true, &text));
+    camtest::WriteFile(kConfigFile, Sample());
+    EXPECT_EQ(SetConfigToXML(full.get()), -1);
+    EXPECT_EQ(SetConfigToXML_Ex(full.get(), "/tmp/backup.xml"), -1);
+    EXPECT_EQ(camtest::ReadFile(kConfigFile), Sample());
+    EXPECT_FALSE(doctest::Exists("/tmp/backup.xml"));
+}
+
+TEST(DocumentFrame, OversizedFilesAreRefusedWithoutBeingRead) {
+    std::string text = Sample();
+    text.insert(text.size() - strlen("</IPCConfig>\r\n"), camcore::xml::kMaxDocumentBytes, ' ');
+    camtest::WriteFile("/tmp/c.xml", text);
+    auto c = NewConfig();
+    memset(c.get(), 0x44, sizeof(GlobalConfig));
+    EXPECT_EQ(ParseConfigXML("/tmp/c.xml", c.get()), -1);
+    EXPECT_EQ(c->ConfigVersion[0], 0x44);
+    int valid = 7;
+    EXPECT_EQ(CheckUserConfigFileValidity("/tmp/c.xml", &valid), 0) << "read, but not valid";
+    EXPECT_EQ(valid, 0);
+    // A device that never ends.
+    EXPECT_EQ(CheckUserConfigFileValidity("/dev/zero", &valid), 0);
+    EXPECT_EQ(valid, 0);
+}
+
+TEST(DocumentFrame, LaterVersionElementWinsWhole) {
+    camtest::WriteFile("/tmp/c.xml",
+                       "<IPCConfig><ConfigVersion Version=\"a\"/><ConfigVersion/></IPCConfig>");
+    auto c = NewConfig();
+    ASSERT_EQ(ParseConfigXML("/tmp/c.xml", c.get()), 0);
+    EXPECT_STREQ(c->ConfigVersion, "");
 }
 
 TEST(DocumentFrame, EveryReaderAcceptsBothRoots) {
@@ -206,14 +292,41 @@ TEST(DocumentFrame, SectionGetFillsWhatIsDescribed) {
     EXPECT_EQ(GetNetworkConfig(&n), -1);
 }
 
+// The first section not yet described whole, or null.
+const camcore::cfg::Section* FirstPartialSection() {
+    for (size_t k = 0; k < camcore::cfg::kSectionCount; ++k)
+        if (!camcore::cfg::kSections[k].complete) return &camcore::cfg::kSections[k];
+    return nullptr;
+}
+
 // Sections not yet described whole are never written: a partial text would
 // drop every field left out.
 TEST(DocumentFrame, PartialSectionsAreNotWritten) {
+    const camcore::cfg::Section* partial = FirstPartialSection();
+    if (partial == nullptr) GTEST_SKIP() << "every section is described whole";
     camtest::WriteFile(kConfigFile, Sample());
     auto c = Populated();
-    EXPECT_EQ(SetSystemConfig(&c->system_config), -1);
-    EXPECT_EQ(SetNetworkConfig(&c->network_config), -1);
-    EXPECT_EQ(SetAlarmConfig(&c->alarm_config), -1);
+    struct Set {
+        const char* name;
+        int (*set)(const GlobalConfig*);
+    } sets[] = {
+        {"SystemConfig", [](const GlobalConfig* g) { return SetSystemConfig(&g->system_config); }},
+        {"NetworkConfig", [](const GlobalConfig* g) { return SetNetworkConfig(&g->network_config); }},
+        {"ServerConfig", [](const GlobalConfig* g) { return SetServerConfig(&g->server_config); }},
+        {"MediaConfig", [](const GlobalConfig* g) { return SetMediaConfig(&g->media_config); }},
+        {"MediaStreamConfig", [](const GlobalConfig* g) { return SetMediaStreamConfig(&g->media_stream_config); }},
+        {"PlatformConfig", [](const GlobalConfig* g) { return SetPlatformConfig(&g->platform_config); }},
+        {"GB28181Config", [](const GlobalConfig* g) { return SetGB28181Config(&g->gb28181_config); }},
+        {"RecordConfig", [](const GlobalConfig* g) { return SetRecordConfig(&g->record_config); }},
+        {"AlarmConfig", [](const GlobalConfig* g) { return SetAlarmConfig(&g->alarm_config); }},
+    };
+    for (const Set& k : sets) {
+        const camcore::cfg::Section* s = camcore::cfg::FindSection(k.name);
+        ASSERT_NE(s, nullptr) << k.name;
+        if (s->complete) continue;
+        EXPECT_EQ(k.set(c.get()), -1) << k.name;
+        EXPECT_EQ(camtest::ReadFile(kConfigFile), Sample()) << k.name;
+    }
     EXPECT_EQ(SetConfigToXML(c.get()), -1);
     EXPECT_EQ(SetConfigToXML_Ex(c.get(), "/tmp/backup.xml"), -1);
     EXPECT_EQ(camtest::ReadFile(kConfigFile), Sample());
@@ -221,7 +334,29 @@ TEST(DocumentFrame, PartialSectionsAreNotWritten) {
     std::string text;
     const char* missing = nullptr;
     EXPECT_FALSE(camcore::cfg::WriteDocument(c.get(), 1, false, &text, &missing));
-    EXPECT_STREQ(missing, "SystemConfig");
+    EXPECT_STREQ(missing, partial->name);
+}
+
+// Once every section is described: the whole record through the public
+// save and load, passwords enciphered, and the backup form.
+TEST(DocumentFrame, WholeRecordSavedAndLoadedThroughTheFile) {
+    if (FirstPartialSection() != nullptr) GTEST_SKIP() << "sections still described in part";
+    doctest::InstallCipherKey();
+    auto full = NewConfig();
+    memset(full.get(), 'A', sizeof(GlobalConfig));
+    auto c = ReadBack(DocumentIn(full.get(), 1));  // every value one the reader keeps
+    ASSERT_EQ(SetConfigToXML(c.get()), 0);
+    const std::string saved = camtest::ReadFile(kConfigFile);
+    EXPECT_EQ(saved, DocumentIn(c.get(), 1));
+    EXPECT_TRUE(doctest::XmllintAccepts(saved));
+    auto back = NewConfig();
+    ASSERT_EQ(GetConfigFromXml(back.get()), 0);
+    EXPECT_EQ(memcmp(back.get(), c.get(), sizeof(GlobalConfig)), 0);
+    ASSERT_EQ(SetConfigToXML_Ex(back.get(), "/tmp/backup.xml"), 0);
+    EXPECT_EQ(camtest::ReadFile("/tmp/backup.xml"), saved);
+    int valid = 0;
+    EXPECT_EQ(CheckUserConfigFileValidity("/tmp/backup.xml", &valid), 0);
+    EXPECT_EQ(valid, 1);
 }
 
 TEST(DocumentFrame, SetConfigVersionSplicesAnEscapedVersion) {

@@ -126,6 +126,11 @@ TEST(DocumentParse, MalformedTextIsRefused) {
         "<![CDATA[x]]><a/>",
         "<a>&bogus;</a>",
         "<a x=\"<\"/>",
+        "<a/>x",
+        "x<a/>",
+        "<a/>\x8a",
+        "<a/>&amp;",
+        "<a/><!-- c --><b/>",
     };
     for (const char* t : bad) EXPECT_FALSE(WellFormed(t, strlen(t))) << t;
     EXPECT_FALSE(WellFormed(nullptr, 4));
@@ -136,6 +141,7 @@ TEST(DocumentParse, MalformedTextIsRefused) {
         "<a x = '1'\t y=\"2\" ></a >",
         "<a><!----><![CDATA[<x>]]></a>",
         "<a x=\">\"/>",
+        "\r\n <a/>\r\n\t<!-- after -->\r\n",
     };
     for (const char* t : good) EXPECT_TRUE(WellFormed(t, strlen(t))) << t;
     // The text ends at a NUL, as the documents are C strings.

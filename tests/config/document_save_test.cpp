@@ -147,7 +147,15 @@ bool ReadsAs(const std::string& language) {
 
 TEST(DocumentSave, DeathAtAnyStepLeavesOldOrNew) {
     const std::string next = Doc("new", 20000);
-    for (int k = 0; k < 16; ++k) {
+    camtest::WriteFile(kConfigFile, Doc("old"));
+    g_fail_at = -1;
+    g_step = 0;
+    camcore::cfg::SetSaveFaultHook(FailAt);
+    ASSERT_EQ(SaveConfigXml(next.c_str(), kConfigFile), 0);
+    camcore::cfg::SetSaveFaultHook(nullptr);
+    const int steps = g_step;
+    // Dying before each step, and after the last one.
+    for (int k = 0; k <= steps; ++k) {
         camtest::WriteFile(kConfigFile, Doc("old"));
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
@@ -163,6 +171,12 @@ TEST(DocumentSave, DeathAtAnyStepLeavesOldOrNew) {
         const std::string now = camtest::ReadFile(kConfigFile);
         EXPECT_TRUE(now == Doc("old") || now == next) << "step " << k;
         EXPECT_TRUE(ReadsAs("old") || ReadsAs("new")) << "step " << k;
+        if (k == steps) {
+            EXPECT_EQ(now, next);
+        }
+        // Whatever a death left beside the file goes with the next save.
+        ASSERT_EQ(SaveConfigXml(Doc("old").c_str(), kConfigFile), 0);
+        EXPECT_EQ(FilesIn("/mnt/nand"), std::vector<std::string>{"config.xml"}) << "step " << k;
     }
 }
 

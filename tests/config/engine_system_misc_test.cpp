@@ -124,9 +124,23 @@ TEST(EngineSystemMisc, NonAsciiBytesRoundTrip) {
     ASSERT_EQ(System_getMiscCfgByXml(&back, text.c_str()), 0);
     EXPECT_STREQ(back.Language, misc.Language);
 
-    strcpy(misc.Language, "\xff\x80\x01\x1f\xc3\xa9");  // not text in any charset
+    strcpy(misc.Language, "\xff\x80\xc3\xa9");  // not text in any charset
     ASSERT_EQ(System_getMiscCfgByXml(&back, Take(XMLGET_SysMiscConfig(&misc)).c_str()), 0);
     EXPECT_STREQ(back.Language, misc.Language);
+}
+
+// White space inside a value survives any conforming parser; control bytes
+// that no XML document can hold are left out, so xmllint takes the text.
+TEST(EngineSystemMisc, ControlBytesKeepTheTextWellFormed) {
+    MiscConfig misc = {};
+    strcpy(misc.Language, "a\tb\r\nc\x01\x1f" "d \x7f");
+    const std::string text = Take(XMLGET_SysMiscConfig(&misc));
+    EXPECT_EQ(text, "<MiscConfig\r\nLanguage=\"a&#9;b&#13;&#10;cd \x7f\"\r\n/>\r\n");
+    EXPECT_TRUE(doctest::XmllintAccepts(text));
+    MiscConfig back = {};
+    ASSERT_EQ(System_getMiscCfgByXml(&back, text.c_str()), 0);
+    EXPECT_STREQ(back.Language, "a\tb\r\ncd \x7f");
+    EXPECT_EQ(Take(XMLGET_SysMiscConfig(&back)), text) << "written, read and written again";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "debug_listener.h"
 #include "support/sandbox.h"
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -259,6 +260,33 @@ TEST(DebugPrint, ConcurrentMessagesArriveWholeAndInOrderPerThread) {
     for (int t = 0; t < kThreads; ++t) EXPECT_EQ(next[t], kMessages);
 }
 
+// Without a socket a chunk is dropped with a note on standard output; the next
+// message makes the socket and goes out.
+TEST(DebugPrint, NoSocketDropsTheChunkAndIsRetried) {
+    DebugListener server;
+    ASSERT_TRUE(server.bound());
+    ASSERT_EQ(DebugMsgDrvInit(3), 0);
+    testing::internal::CaptureStdout();
+    // No descriptor left for a socket.
+    int lowest = dup(0);
+    ASSERT_GE(lowest, 0);
+    close(lowest);
+    struct rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+    struct rlimit tight = old;
+    tight.rlim_cur = (rlim_t)lowest;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    DebugPrint(1, 7, "lost");
+    int tz = DebugMsgNotifyTimeZoneChange("CST-8");
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &old), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Create Udp Send Socket error.\nCreate Udp Send Socket error.\n");
+    EXPECT_EQ(tz, -1);
+
+    DebugPrint(1, 7, "after");
+    EXPECT_EQ(server.NextText(), ThreadPrefix() + "after\n");
+}
+
 TEST(DebugMsgNotifyTimeZoneChange, SendsTimeZoneDatagram) {
     DebugListener server;
     ASSERT_TRUE(server.bound());
@@ -413,6 +441,9 @@ TEST(HexDump, RowsPastSixteenBitsAreShown) {
 }
 
 TEST(DebugTime, LocalTimeText) {
+    // A zone far from UTC, so that a UTC text cannot pass for local time.
+    setenv("TZ", "CST-8", 1);
+    tzset();
     auto format = [](time_t t) {
         struct tm tm;
         localtime_r(&t, &tm);
@@ -428,4 +459,10 @@ TEST(DebugTime, LocalTimeText) {
     for (time_t t = before; t <= after; ++t) possible.insert(format(t));
     EXPECT_TRUE(possible.count(text)) << text;
     EXPECT_EQ(debug_time(), debug_time());  // one buffer, overwritten
+    time_t now = time(nullptr);
+    struct tm utc;
+    gmtime_r(&now, &utc);
+    char utcText[32];
+    strftime(utcText, sizeof utcText, "%Y-%m-%d %H:%M:%S", &utc);
+    EXPECT_NE(std::string(debug_time()), utcText);
 }

@@ -75,6 +75,36 @@ TEST(CMutex, ExcludesOtherThreads) {
     EXPECT_EQ(maxInside, 1);
 }
 
+// While a thread holds the lock, what it recorded stays: neither the release
+// by the previous holder nor failed attempts of others may clear or replace it.
+TEST(CMutex, HolderKeepsItsLineUnderContention) {
+    CMutex m;
+    std::atomic<int> wrong{0};
+    std::atomic<bool> stop{false};
+    std::thread threads[4];
+    for (int t = 0; t < 4; ++t) {
+        threads[t] = std::thread([&, t] {
+            const unsigned line = 100 + t;
+            for (int i = 0; i < 5000; ++i) {
+                m.Lock(line);
+                for (volatile int k = 0; k < 200; k = k + 1) {
+                }
+                if (m.GetLockedLine() != line) ++wrong;
+                m.Unlock();
+            }
+        });
+    }
+    std::thread prober([&] {
+        while (!stop) {
+            if (m.TryLock() == 0) m.Unlock();
+        }
+    });
+    for (auto& t : threads) t.join();
+    stop = true;
+    prober.join();
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(FileLock, HeldByAnotherProcessIsRefusedAtOnce) {
     const char* path = "/tmp/init_i2c.flag";
     camtest::WriteFile(path, "");

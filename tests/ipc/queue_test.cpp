@@ -78,11 +78,27 @@ TEST(MsgInit, FtokFailureIsReported) {
     // Without the key directory there is no key (the device's /opt/ch is gone).
     umount2("/opt/ch", MNT_DETACH);
     ASSERT_EQ(rmdir("/opt/ch"), 0) << strerror(errno);
-    int q = 0;
-    std::string out = Captured([&] { q = MsgInit(2); });
-    EXPECT_EQ(q, -1);
-    EXPECT_NE(out.find("]ftok /opt/ch get msg key failed, err="), std::string::npos) << out;
-    EXPECT_EQ(MsgInitWait(2), -1);
+    struct Case {
+        const char* name;
+        std::function<int()> call;
+        std::string text;
+    } cases[] = {
+        {"MsgInit", [] { return MsgInit(2); }, "ftok /opt/ch get msg key failed, err=No such file or directory"},
+        // Never waits for a key that cannot exist.
+        {"MsgInitWait", [] { return MsgInitWait(2); }, "ftok /opt/ch get msg key failed, err=No such file or directory"},
+        {"ShmInit", [] { return ShmInit(1); }, "ftok get shm key failed, err=No such file or directory"},
+        {"ShmInitSize", [] { return ShmInitSize(2, 6144); }, "ftok get shm key failed, err=No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        int r = 0;
+        uint64_t start = GetCurrentTimeStamp_u64();
+        std::string out = Captured([&] { r = c.call(); });
+        EXPECT_EQ(r, -1) << c.name;
+        EXPECT_LT(GetCurrentTimeStamp_u64() - start, 10000u) << c.name;
+        EXPECT_TRUE(std::regex_search(out, std::regex(std::string(R"(\[)") + c.name + R"(:\d+\])" + c.text + "\n\n$")))
+            << c.name << ": " << out;
+    }
+    EXPECT_EQ(ShmCurrentSize(), 0u);
 }
 
 TEST(MsgInitWait, ReturnsQueueCreatedLaterByAnotherProcess) {
@@ -170,6 +186,11 @@ TEST(MsgSendRecv, QueueErrorsAreTheKernels) {
     std::vector<unsigned char> got(64);
     EXPECT_EQ(MsgRecv(q, 4, got.data(), 64), 60);
     EXPECT_EQ(got, big);
+    // The kernel refuses a record whose type is not positive.
+    int32_t zero = 0;
+    memcpy(big.data(), &zero, 4);
+    EXPECT_EQ(MsgSend(q, big.data(), 64), -1);
+    EXPECT_EQ(errno, EINVAL);
     // Records shorter than their type, and a queue that is gone.
     EXPECT_EQ(camcore::QueueSend(q, rec, 3, 0), -1);
     EXPECT_EQ(errno, EINVAL);

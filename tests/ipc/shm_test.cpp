@@ -134,6 +134,20 @@ TEST(ShmReadWrite, RangesOutsideTheSegmentAreRefused) {
     for (int i = 64; i < 6080; ++i) ASSERT_EQ(all[i], 0) << i;
 }
 
+TEST(ShmInitSize, FailureLeavesNoCurrentSegment) {
+    debug_setlevel(8);
+    ASSERT_GE(ShmInitSize(2, 6144), 0);
+    ASSERT_EQ(ShmWrite(0, "x", 1), 0);
+    // No segment with this key and none of size 0 can be made.
+    std::string out = Captured([] { EXPECT_EQ(ShmInitSize(5, 0), -1); });
+    EXPECT_TRUE(std::regex_search(out, std::regex(R"(\[ShmInitSize:\d+\]shared memory id: -1, shmkey=5, PROCESS_KEY_END=22 \n\n$)")))
+        << out;
+    EXPECT_EQ(ShmCurrentSize(), 0u);
+    EXPECT_EQ(ShmWrite(0, "x", 1), -1);
+    unsigned char c = 0;
+    EXPECT_EQ(ShmRead(0, &c, 1), -1);
+}
+
 TEST(ShmInitSize, OpensExistingSegmentAndReleases) {
     debug_setlevel(8);
     int id = -1;

@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
+#include <grp.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -22,6 +23,7 @@ struct PeerOptions {
     int threads = 0;           // extra threads that only wait
     int burn_ms = 0;           // CPU time to use before waiting
     bool exit_at_once = false; // becomes a zombie (not reaped)
+    int groups = 0;            // supplementary groups (needs root), lengthening its status file
 };
 
 // A forked child named `name` (its kernel name) that waits until killed.
@@ -43,6 +45,11 @@ public:
         if (pid_ == 0) {
             close(p[0]);
             if (opt.ignore_term) signal(SIGTERM, SIG_IGN);
+            if (opt.groups > 0) {
+                std::vector<gid_t> g(static_cast<size_t>(opt.groups));
+                for (size_t i = 0; i < g.size(); ++i) g[i] = static_cast<gid_t>(100000 + i);
+                if (setgroups(g.size(), g.data()) != 0) _exit(3);
+            }
             prctl(PR_SET_NAME, name, 0, 0, 0);
             for (int i = 0; i < opt.threads; ++i) {
                 pthread_t t;

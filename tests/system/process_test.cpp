@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -137,6 +138,20 @@ TEST(ProcessFacts, ThreadAndDescriptorCounts) {
     EXPECT_EQ(get_pid_fd_count(99999999), 0);
 }
 
+TEST(ProcessFacts, ThreadCountBehindALongGroupsLine) {
+    if (getuid() != 0) GTEST_SKIP() << "needs root inside the sandbox";
+    systest::Peer peer;
+    systest::PeerOptions opt;
+    opt.threads = 2;
+    opt.groups = 300;
+    ASSERT_TRUE(peer.Start("groups_peer", opt));
+    const std::string status = camtest::ReadFile("/proc/" + std::to_string(peer.pid()) + "/status");
+    ASSERT_GT(status.find("Threads:"), 1024u) << "the field should lie past the first kilobyte";
+    const std::string task = "/proc/" + std::to_string(peer.pid()) + "/task";
+    for (int i = 0; i < 5000 && CountEntries(task) < 3; ++i) usleep(1000);
+    EXPECT_EQ(get_thread_count("groups_peer"), 3);
+}
+
 TEST(ProcessFinish, NamesHoldingShAndZombies) {
     // "sh" in the name hid the process from the old "grep -v sh" filter.
     systest::Peer peer;
@@ -198,6 +213,33 @@ TEST(KillProcess, EscalatesToSignal9AfterAHundredTries) {
     ASSERT_EQ(lines.size(), 102u);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "killall stubborn_peer"), 101);
     EXPECT_EQ(lines.back(), "killall -9 stubborn_peer");
+}
+
+TEST(KillProcess, ReportsFailureWhenKillallCannotReachIt) {
+    // Its command line holds the name, so it counts as running, but killall
+    // matches program names only and never reaches it.
+    const char* argv[] = {"sleep_keeper_zq", "30", nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawnp(&pid, "sleep", nullptr, nullptr, const_cast<char* const*>(argv), environ), 0);
+    for (int i = 0; i < 5000 && check_process_finish("keeper_zq") != 0; ++i) usleep(1000);
+    ASSERT_EQ(check_process_finish("keeper_zq"), 0);
+
+    camtest::ClearRecordedCommands();
+    EXPECT_EQ(killprocess("keeper_zq"), 0);
+    auto lines = KillallLines();
+    ASSERT_EQ(lines.size(), 102u);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "killall keeper_zq"), 101);
+    EXPECT_EQ(lines.back(), "killall -9 keeper_zq");
+
+    camtest::ClearRecordedCommands();
+    EXPECT_EQ(killprocess_force("keeper_zq"), 0);
+    lines = KillallLines();
+    EXPECT_EQ(lines.size(), 101u);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "killall -9 keeper_zq"), 101);
+
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    EXPECT_EQ(check_process_finish("keeper_zq"), 1);
 }
 
 TEST(KillProcess, ForceUsesSignal9FromTheStart) {

@@ -2,14 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "camcore/util.h"
 #include "support/sandbox.h"
+#include "system/spawn.h"
 #include "util/cipher_key.h"
 
 #if CAMCORE_HAVE_OPENSSL
@@ -126,6 +129,45 @@ TEST_F(StringCipher, EqualsOpenSslAes256EcbOfThePaddedBlock) {
         char hex[33];
         hexdataTohexStr(ref, 16, hex, sizeof hex);
         EXPECT_EQ(Encrypt(t), hex) << t;
+    }
+}
+#endif
+
+#if CAMCORE_HAVE_OPENSSL
+// "openssl enc -aes-256-ecb -nopad" of one block file; the status of the tool.
+int OpensslEnc(bool decrypt, const std::string& in, std::string* out) {
+    camtest::WriteFile("/tmp/enc.in", in);
+    camtest::RemoveFile("/tmp/enc.out");
+    std::vector<const char*> argv = {"openssl", "enc", "-aes-256-ecb", "-nopad", "-K", kKeyHex};
+    if (decrypt) argv.push_back("-d");
+    for (const char* a : {"-in", "/tmp/enc.in", "-out", "/tmp/enc.out"}) argv.push_back(a);
+    argv.push_back(nullptr);
+    std::string printed;
+    int st = camcore::SpawnWait("openssl", argv.data(), &printed, nullptr);
+    *out = camtest::ReadFile("/tmp/enc.out");
+    return st;
+}
+
+TEST_F(StringCipher, EqualsTheOpensslToolOnTheZeroPaddedBlock) {
+    std::string probe;
+    int st = OpensslEnc(false, std::string(16, 'x'), &probe);
+    if (st == -1 || !WIFEXITED(st) || WEXITSTATUS(st) == 127) GTEST_SKIP() << "no openssl tool";
+    ASSERT_EQ(WEXITSTATUS(st), 0);
+    for (const char* t : {"", "admin", "12345", "p@ss word&<>\"'", "0123456789abcdef", "0123456789abcdefXYZ"}) {
+        std::string block(16, '\0');
+        memcpy(&block[0], t, std::min<size_t>(strlen(t), 16));
+        std::string ref;
+        ASSERT_EQ(OpensslEnc(false, block, &ref), 0) << t;
+        ASSERT_EQ(ref.size(), 16u) << t;
+        char hex[33];
+        hexdataTohexStr(reinterpret_cast<const uint8_t*>(ref.data()), 16, hex, sizeof hex);
+        const std::string ours = Encrypt(t);
+        EXPECT_EQ(ours, hex) << t;
+        // And the tool deciphers our text back into the padded block.
+        std::string ct(16, '\0'), back;
+        hexStrToUInt(ours.c_str(), 32, reinterpret_cast<uint8_t*>(&ct[0]));
+        ASSERT_EQ(OpensslEnc(true, ct, &back), 0) << t;
+        EXPECT_EQ(back, block) << t;
     }
 }
 #endif

@@ -61,6 +61,18 @@ TEST(Crc32, ContinuationAndTrailingZeros) {
     EXPECT_EQ(GetCrcValue_ex(data.data(), 1000, -5), GetCrcValue(data.data(), 1000));
 }
 
+TEST(Crc32, LongBuffersEqualTheBytewiseTableLoop) {
+    // The plain one-byte-per-step form over the exported table, for builds
+    // without zlib.
+    auto data = RandomBytes(200003, 8);
+    for (size_t off : {0u, 1u, 3u})
+        for (size_t n : {size_t{49151}, size_t{49152}, size_t{49153}, data.size() - off}) {
+            uint32_t c = 0xFFFFFFFFu;
+            for (size_t i = 0; i < n; ++i) c = (c >> 8) ^ CRC_Table[(c ^ data[off + i]) & 0xFF];
+            EXPECT_EQ(GetCrcValue(data.data() + off, static_cast<uint32_t>(n)), ~c) << off << "+" << n;
+        }
+}
+
 #if CAMCORE_HAVE_ZLIB
 TEST(Crc32, EqualsZlibOnManyLengthsAndAlignments) {
     auto data = RandomBytes(70000, 42);
@@ -74,6 +86,26 @@ TEST(Crc32, EqualsZlibOnManyLengthsAndAlignments) {
             ASSERT_EQ(GetCrcValue(p, static_cast<uint32_t>(n)), ref) << "offset " << offset << " length " << n;
             ASSERT_EQ(GetCrcValue1(data.data(), static_cast<uint32_t>(offset), static_cast<uint32_t>(n)), ref);
         }
+    // Long buffers take another path (interleaved blocks of some kilobytes):
+    // random lengths and starts over a large buffer, split at random points.
+    auto big = RandomBytes(400000, 43);
+    std::mt19937 pick(21);
+    for (int i = 0; i < 300; ++i) {
+        size_t off = pick() % 64, n = pick() % (big.size() - off + 1);
+        const uint8_t* p = big.data() + off;
+        uint32_t ref = static_cast<uint32_t>(crc32(0L, p, static_cast<uInt>(n)));
+        ASSERT_EQ(GetCrcValue(p, static_cast<uint32_t>(n)), ref) << "offset " << off << " length " << n;
+        size_t split = n ? pick() % n : 0;
+        ASSERT_EQ(GetCrcValue_exex(GetCrcValue(p, static_cast<uint32_t>(split)), p + split,
+                                   static_cast<uint32_t>(n - split)),
+                  ref)
+            << "offset " << off << " length " << n << " split " << split;
+    }
+    for (size_t block = 1024; block <= 65536; block *= 2)
+        for (size_t n : {3 * block - 1, 3 * block, 3 * block + 1, 6 * block + 15, 6 * block + 16})
+            ASSERT_EQ(GetCrcValue(big.data() + 1, static_cast<uint32_t>(n)),
+                      static_cast<uint32_t>(crc32(0L, big.data() + 1, static_cast<uInt>(n))))
+                << "length " << n;
     // Continuing from any seed, as zlib does.
     std::mt19937 gen(3);
     for (int i = 0; i < 200; ++i) {

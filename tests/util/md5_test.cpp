@@ -1,6 +1,8 @@
 // MD5 against RFC 1321's test suite, OpenSSL and the md5sum tool.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cctype>
 #include <cstring>
 #include <random>
@@ -128,4 +130,21 @@ TEST(Md5, FileDigests) {
 
     EXPECT_EQ(ReadFileMd5(path.c_str(), out, 31), -1);
     EXPECT_EQ(ReadFileMd5("/tmp/none", out, sizeof out), -1);
+}
+
+TEST(Md5, ToolDigestOfAwkwardNames) {
+    // A name the tool could take for an option, one it marks with a leading
+    // backslash in its output, and a directory (no digest at all).
+    ASSERT_EQ(chdir("/tmp"), 0);
+    const std::string data = "abc", lower = "900150983cd24fb0d6963f7d28e17f72";
+    for (const char* name : {"-b", "--version", "back\\slash", "/tmp/new\nline"}) {
+        camtest::WriteFile(name[0] == '/' ? name : std::string("/tmp/") + name, data);
+        char out[40];
+        memset(out, 'x', sizeof out);
+        ASSERT_EQ(ReadFileMd5(name, out, sizeof out), 0) << name;
+        EXPECT_EQ(std::string(out), lower) << name;
+    }
+    char out[40];
+    EXPECT_EQ(ReadFileMd5("/tmp", out, sizeof out), -1);
+    EXPECT_EQ(ReadFileMd5("", out, sizeof out), -1);
 }
