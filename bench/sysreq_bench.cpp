@@ -1,5 +1,6 @@
 // System request round trips to the reference system server in another
-// process, beside a raw msgsnd/msgrcv ping-pong with a forked echo process.
+// process, beside a raw msgsnd/msgrcv ping-pong of one 32-byte record with a
+// forked echo process; the *Ratio benchmarks report library over raw time.
 //
 // Uses the device's keys: run it on a scratch device,
 //   tools/sandbox/camcore-sandbox -- <build>/bench/bench_sysreq_bench
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <spawn.h>
 #include <string>
 #include <sys/ipc.h>
@@ -42,53 +44,91 @@ void Echo(int qid) {
     }
 }
 
-void BM_RawQueuePingPong(benchmark::State& state) {
+// One raw 32-byte record to the echo process and back.
+void RawPingPong() {
     RawMsg m;
     memset(&m, 0, sizeof m);
-    for (auto _ : state) {
-        m.mtype = 1;
-        msgsnd(g_echo_qid, &m, sizeof m.body, 0);
-        msgrcv(g_echo_qid, &m, sizeof m.body, 2, 0);
-        benchmark::DoNotOptimize(m);
-    }
+    m.mtype = 1;
+    msgsnd(g_echo_qid, &m, sizeof m.body, 0);
+    msgrcv(g_echo_qid, &m, sizeof m.body, 2, 0);
+    benchmark::DoNotOptimize(m);
+}
+
+void BM_RawQueuePingPong(benchmark::State& state) {
+    for (auto _ : state) RawPingPong();
 }
 BENCHMARK(BM_RawQueuePingPong);
 
-void BM_SysReqBlockingPing(benchmark::State& state) {
-    for (auto _ : state) {
-        camcore::sysreq::ChannelLock lock;
-        SystemMsgBuf m = camcore::sysreq::MakeRequest(kRefPing, 0, 0);
-        if (camcore::sysreq::BlockingExchange(&m) != 0) state.SkipWithError("no answer");
-    }
+// The whole road of a request with n bytes of data (n = 0: a ping): channel
+// handle, slot write, exchange with the reference system server, slot read.
+bool FullRequest(const std::string& data, std::string* out) {
+    camcore::sysreq::ChannelLock lock;
+    const int n = static_cast<int>(data.size());
+    SystemMsgBuf m = camcore::sysreq::MakeRequest(n ? kRefUpper : kRefPing, 0, n);
+    if (camcore::sysreq::WriteSlot(data.data(), data.size()) != 0) return false;
+    if (camcore::sysreq::BlockingExchange(&m) != 0) return false;
+    return camcore::sysreq::ReadReply(m, out->empty() ? nullptr : &(*out)[0], out->size()) == n;
 }
-BENCHMARK(BM_SysReqBlockingPing);
 
-// The whole road with data: slot write, exchange, slot read.
-void BM_SysReqBlockingUpper(benchmark::State& state) {
-    std::string data(static_cast<size_t>(state.range(0)), 'a');
-    std::string out(data.size(), '\0');
-    for (auto _ : state) {
-        camcore::sysreq::ChannelLock lock;
-        SystemMsgBuf m = camcore::sysreq::MakeRequest(kRefUpper, 0, static_cast<int>(data.size()));
-        camcore::sysreq::WriteSlot(data.data(), data.size());
-        if (camcore::sysreq::BlockingExchange(&m) != 0 ||
-            camcore::sysreq::ReadReply(m, &out[0], out.size()) != static_cast<int>(out.size()))
-            state.SkipWithError("no answer");
-    }
+void BM_SysReqRoundTrip(benchmark::State& state) {
+    std::string data(static_cast<size_t>(state.range(0)), 'a'), out(data.size(), '\0');
+    for (auto _ : state)
+        if (!FullRequest(data, &out)) state.SkipWithError("no answer");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0) * 2);
 }
-BENCHMARK(BM_SysReqBlockingUpper)->Arg(64)->Arg(4096)->Arg(32768);
+BENCHMARK(BM_SysReqRoundTrip)->Arg(0)->Arg(64)->Arg(4096)->Arg(32768);
 
-// The polled exchange of configuration reads: 10 ms polls.
-void BM_SysReqPolledGet(benchmark::State& state) {
+uint64_t NowNs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
+}
+
+// Raw ping-pong and library round trip alternate within one loop, first one
+// then the other, so load on the machine falls on both alike; "ratio" is
+// library time over raw time.
+template <typename F>
+void Paired(benchmark::State& state, F lib) {
+    uint64_t raw = 0, own = 0;
+    bool libFirst = false;
     for (auto _ : state) {
+        uint64_t t0 = NowNs();
+        bool ok = libFirst ? lib() : (RawPingPong(), true);
+        uint64_t t1 = NowNs();
+        ok = (libFirst ? (RawPingPong(), true) : lib()) && ok;
+        uint64_t t2 = NowNs();
+        raw += libFirst ? t2 - t1 : t1 - t0;
+        own += libFirst ? t1 - t0 : t2 - t1;
+        libFirst = !libFirst;
+        if (!ok) {
+            state.SkipWithError("no answer");
+            break;
+        }
+    }
+    state.counters["raw_ns"] = benchmark::Counter(static_cast<double>(raw), benchmark::Counter::kAvgIterations);
+    state.counters["lib_ns"] = benchmark::Counter(static_cast<double>(own), benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = raw ? static_cast<double>(own) / static_cast<double>(raw) : 0.0;
+}
+
+void BM_RoundTripRatio(benchmark::State& state) {
+    std::string data(static_cast<size_t>(state.range(0)), 'a'), out(data.size(), '\0');
+    Paired(state, [&] { return FullRequest(data, &out); });
+}
+BENCHMARK(BM_RoundTripRatio)->Arg(0)->Arg(64)->Arg(4096)->Arg(32768);
+
+// A configuration read takes the polled exchange: its first look at the
+// queue comes before the server can have answered, so each read costs about
+// one 10 ms poll.  Shown beside the raw ping-pong all the same.
+void BM_PolledReadRatio(benchmark::State& state) {
+    Paired(state, [] {
         void* data = nullptr;
         int length = 0;
-        if (MsgGetModuleConfig(kRefDeviceTime, &data, &length, 1) != 0) state.SkipWithError("no answer");
+        bool ok = MsgGetModuleConfig(kRefDeviceTime, &data, &length, 1) == 0;
         free(data);
-    }
+        return ok;
+    });
 }
-BENCHMARK(BM_SysReqPolledGet)->Iterations(50);
+BENCHMARK(BM_PolledReadRatio)->Iterations(50);
 
 }  // namespace
 

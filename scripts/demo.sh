@@ -12,9 +12,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 if [ "${1:-}" != --on-device ]; then
     build=${CAMCORE_BUILD_DIR:-$root/build}/demo
+    # The scratch device has a /tmp of its own.
+    case "$build/ $root/" in
+    /tmp/* | *" /tmp/"*) echo "demo: neither the build nor the source tree may lie under /tmp" >&2; exit 1 ;;
+    esac
     log=$(mktemp)
     trap 'rm -f "$log"' EXIT
-    echo "== building system_server, debug_server and camdemo in $build"
+    echo "== building system_server, debug_server and camdemo in $build (the first time takes a while)"
     if [ ! -f "$build/CMakeCache.txt" ]; then
         gen=()
         command -v ninja >/dev/null && gen=(-G Ninja)
@@ -43,8 +47,12 @@ for _ in $(seq 200); do
 done
 "$work/mainctrl" -v >"$work/mainctrl.log" 2>&1 &
 server_pid=$!
+echo "   debug server (pid $debug_pid) on UDP 127.0.0.1:9999"
+echo "   reference system server as mainctrl (pid $server_pid) on module queue 1"
 
-echo "== camdemo (process 3, the web server's index)"
+echo
+echo "== camdemo: the web server's process index (3) sends system requests"
+echo "   (each line: what was asked, the command number, what came back)"
 set +e
 "$tools/camdemo/camdemo"
 rc=$?
@@ -54,9 +62,16 @@ kill -TERM "$server_pid" "$debug_pid"
 wait "$server_pid" "$debug_pid" || true
 
 echo
-echo "== system server (mainctrl -v)"
+echo "== what mainctrl saw: one line per request (seq is the number echoed in the reserved word)"
 cat "$work/mainctrl.log"
 echo
-echo "== debug server (diagnostics of camdemo)"
+echo "== diagnostics of camdemo as they reached the debug server"
+echo "   (level 1 progress, level 8 errors; the time-outs and the dropped late answer are here)"
 cat "$work/debug_server.log"
+echo
+if [ "$rc" = 0 ]; then
+    echo "== demo done: every answer was as expected"
+else
+    echo "== demo done: camdemo saw unexpected answers (exit $rc)"
+fi
 exit $rc

@@ -1000,7 +1000,9 @@ char* GetConfigXml(const char* path);
  * file cannot be read, is not well-formed or lacks the element (the record
  * is then unchanged or partly cleared).  Set operations write the section's
  * document text (passwords enciphered) in place of the old section in the
- * file through the guarded save and return its result: 0, or -1. */
+ * file through the guarded save and return its result: 0, or -1.  A section
+ * whose record cannot yet be written whole is refused with -1 and the file
+ * is left unchanged. */
 int GetConfigFromXml(GlobalConfig* config);
 int GetSystemConfig(SystemConfig* config);
 int GetNetworkConfig(NetworkConfigNew* config);

@@ -78,7 +78,7 @@ int SemDestroy(SemHandle h);
  * created if absent, else the existing one; segment id or -1. */
 int ShmInit(int project_id);
 /* Segment of the given size, created if absent, else the existing one;
- * segment id or -1. */
+ * segment id or -1 (then there is no current segment). */
 int ShmInitSize(int project_id, unsigned size);
 /* Copies length bytes of the current segment at offset into dst; 0, or -1. */
 int ShmRead(int offset, void* dst, int length);

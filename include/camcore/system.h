@@ -52,7 +52,10 @@ int check_process_finish(const char* name);
 /* ---- stopping processes ---------------------------------------------------- */
 
 /* Stops the processes of that name with "killall name" (escalating to
- * "killall -9 name" after 100 tries); 1 when they have ended, else 0. */
+ * "killall -9 name" after 100 tries); 1 when they have ended, else 0.
+ * Running means a live process whose name or command line holds `name`
+ * (as check_process_finish); a name beginning with '-' is never handed to
+ * killall. */
 int killprocess(const char* name);
 /* The same with "killall -9 name" from the start, without escalation. */
 int killprocess_force(const char* name);

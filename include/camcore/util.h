@@ -63,7 +63,9 @@ void our_md5_encode(char* out, const void* data, uint32_t len);
  * characters, terminated), or -1. */
 int GetFileMd5(const char* path, char* out, int size);
 /* 0 and the lower-case digest printed by the md5sum tool (32 characters,
- * terminated when size > 32), or -1; size must be at least 32. */
+ * terminated when size > 32), or -1; size must be at least 32.  The path is
+ * one argument of the tool (no shell); -1 when the tool fails or prints no
+ * digest. */
 int ReadFileMd5(const char* path, char* out, int size);
 
 /* ---- AES ---------------------------------------------------------------- */
@@ -99,9 +101,10 @@ void aes_decrypt_(const crypto_aes_ctx* ctx, uint8_t out[16], const uint8_t in[1
 /* The value of one hexadecimal digit (either case); 0 for anything else. */
 int C2I(char c);
 /* Pairs of digits (high half first) into bytes until len characters are
- * used (a lone last digit is ignored); 0. */
+ * used (a lone last digit is ignored); 0, or -1 for null arguments. */
 int hexStrToUInt(const char* text, uint32_t len, uint8_t* out);
-/* The same up to the end pointer; 0. */
+/* The same up to the end pointer; 0, or -1 for null arguments or an end
+ * before the text. */
 int hexStrToInt(const char* text, const char* end, uint8_t* out);
 /* min(len, (size - 1) / 2) bytes as lower-case "%02x" pairs, terminated;
  * 0, or -1 for size 0. */

@@ -111,18 +111,12 @@ bool ReplaceFile(const std::string& text, const char* path) {
 
 enum class Load { kOk, kUnreadable, kMalformed, kNoRoot };
 
-// Reads at most one byte past the document bound, so that an oversized
-// file (an upload, a device file) is refused without being held whole.
 Load ReadBounded(const char* path, std::string* text) {
-    FILE* f = fopen(path, "rbe");
-    if (f == nullptr) return Load::kUnreadable;
-    char chunk[8192];
-    size_t n;
-    while (text->size() <= xml::kMaxDocumentBytes && (n = fread(chunk, 1, sizeof chunk, f)) > 0) text->append(chunk, n);
-    const bool failed = ferror(f) != 0;
-    fclose(f);
-    if (failed) return Load::kUnreadable;
-    return text->size() > xml::kMaxDocumentBytes ? Load::kMalformed : Load::kOk;
+    switch (ReadDocumentFile(path, text)) {
+        case 0: return Load::kOk;
+        case -2: return Load::kMalformed;
+        default: return Load::kUnreadable;
+    }
 }
 
 Load LoadDocument(const char* path, GlobalConfig* config) {
@@ -150,6 +144,22 @@ void ReadVersion(IXML_Element* node, char* version) {
 }  // namespace
 
 void SetSaveFaultHook(SaveFaultHook hook) { g_fault_hook = hook; }
+
+// Reads at most a chunk past the document bound, so that an oversized file
+// (an upload, a device file) is refused without being held whole.
+int ReadDocumentFile(const char* path, std::string* text) {
+    text->clear();
+    if (path == nullptr) return -1;
+    FILE* f = fopen(path, "rbe");
+    if (f == nullptr) return -1;
+    char chunk[8192];
+    size_t n;
+    while (text->size() <= xml::kMaxDocumentBytes && (n = fread(chunk, 1, sizeof chunk, f)) > 0) text->append(chunk, n);
+    const bool failed = ferror(f) != 0;
+    fclose(f);
+    if (failed) return -1;
+    return text->size() > xml::kMaxDocumentBytes ? -2 : 0;
+}
 
 bool WriteDocument(const GlobalConfig* config, int password_mode, bool partial, std::string* out,
                    const char** missing) {
@@ -268,10 +278,9 @@ extern "C" int SaveConfigXml(const char* text, const char* path) {
 extern "C" int SaveConfigNode(const char* text, const char* start_tag, const char* end_tag) {
     if (text == nullptr || start_tag == nullptr || end_tag == nullptr || *start_tag == '\0' || *end_tag == '\0')
         return -1;
-    char* file = GetConfigXml(CONFIG_FILE_PATH());
-    if (file == nullptr) return -1;
-    const std::string old(file);
-    free(file);
+    std::string old;
+    if (camcore::cfg::ReadDocumentFile(CONFIG_FILE_PATH(), &old) != 0) return -1;
+    old.resize(strnlen(old.c_str(), old.size()));  // the text ends at a NUL
     size_t from = old.find(start_tag), to;
     if (from != std::string::npos) {
         const size_t end = old.find(end_tag, from);

@@ -21,6 +21,10 @@ bool WriteDocument(const GlobalConfig* config, int password_mode, bool partial, 
 // clears config and reads every section; false when there is no root.
 bool ReadDocument(IXML_Document* doc, GlobalConfig* config);
 
+// Reads a document file whole: 0; -1 when it cannot be read; -2 when it is
+// larger than any document (xml::kMaxDocumentBytes), read no further.
+int ReadDocumentFile(const char* path, std::string* text);
+
 // Called before each step of writing a file in the guarded save ("open",
 // "write" per chunk, "fsync", "close", "rename", "dirsync"); a true result
 // makes the step fail.  Null removes the hook.

@@ -213,7 +213,7 @@ void ReadField(const Field& f, const AttrList& attrs, uint8_t* rec, ReadCtx& ctx
                 break;
         }
     }
-    if (index < ReadCtx::kMaxFields) ctx.present[index] = true;
+    if (index < ctx.present.size()) ctx.present[index] = true;
     ctx.any_attribute = true;
 }
 
@@ -256,6 +256,7 @@ void ReadElement(const Element& e, IXML_Element* node, uint8_t* rec, int mode, v
     ctx.user = user;
     ctx.node = node;
     ctx.element = &e;
+    ctx.present.assign(e.nfields, false);
     if ((e.flags & kClearOnRead) != 0) memset(rec, 0, e.size);
     if (e.before_read != nullptr) e.before_read(rec, ctx);
     if (e.nfields != 0) {
@@ -290,7 +291,7 @@ bool WriteElement(const Element& e, const uint8_t* rec, WriteCtx& ctx, std::stri
 
 bool ReadCtx::Present(const char* attribute) const {
     if (element == nullptr) return false;
-    for (uint16_t k = 0; k < element->nfields && k < kMaxFields; ++k) {
+    for (size_t k = 0; k < element->nfields && k < present.size(); ++k) {
         const char* n = element->fields[k].name;
         if (present[k] && n != nullptr && strcmp(n, attribute) == 0) return true;
     }

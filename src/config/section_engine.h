@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <ixml.h>
 
@@ -53,8 +54,7 @@ struct ReadCtx {
     IXML_Element* node = nullptr;   // the element being read
     const Element* element = nullptr;
     bool any_attribute = false;     // some described attribute was present
-    static constexpr size_t kMaxFields = 128;
-    bool present[kMaxFields] = {};  // per field index: its attribute was present
+    std::vector<bool> present;      // per field index: its attribute was present
     bool Present(const char* attribute) const;
 };
 

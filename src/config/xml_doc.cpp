@@ -6,7 +6,8 @@
 // cannot carry) become private-use characters U+F700 + byte.  Bytes() undoes
 // both.  The same pass enforces the bounds (size, nesting depth, element and
 // attribute counts: ixml's tree building is quadratic in the number of
-// siblings and its tree walks recurse per node) and drops all but the last of
+// siblings and its tree walks recurse per node), checks that end tags match,
+// turns CDATA sections into escaped text, and drops all but the last of
 // repeated attributes, which readers take as the value that wins.
 #include "config/xml_doc.h"
 
@@ -94,16 +95,12 @@ private:
         // Comments carry nothing a reader uses (and ixml refuses some valid
         // ones, such as an empty comment): they are dropped.
         if (StartsWith("<!--")) return SkipThrough("-->");
-        if (StartsWith("<![CDATA[")) return depth_ > 0 && CopyThrough("]]>");
+        if (StartsWith("<![CDATA[")) return depth_ > 0 && CData();
         if (StartsWith("<?")) return CopyThrough("?>");
         // Document type declarations (and with them entity definitions) have
         // no place in a configuration document.
         if (StartsWith("<!")) return false;
-        if (StartsWith("</")) {
-            if (depth_ == 0) return false;
-            --depth_;
-            return CopyThrough(">");
-        }
+        if (StartsWith("</")) return EndTag();
         return StartTag();
     }
 
@@ -116,6 +113,45 @@ private:
     size_t SkipSpace(size_t k) const {
         while (k < n_ && IsSpace(s_[k])) ++k;
         return k;
+    }
+
+    // ixml misreads markup inside CDATA sections (and leaks what it built):
+    // the section goes to it as the same characters in escaped form.
+    bool CData() {
+        constexpr size_t kOpen = 9;  // "<![CDATA["
+        const std::string_view rest(s_ + i_ + kOpen, n_ - i_ - kOpen);
+        const size_t at = rest.find("]]>");
+        if (at == std::string_view::npos) return false;
+        for (size_t k = 0; k < at; ++k) {
+            const unsigned char c = static_cast<unsigned char>(rest[k]);
+            if (c == '<') {
+                out_->append("&lt;");
+            } else if (c == '&') {
+                out_->append("&amp;");
+            } else if (c == '>') {
+                out_->append("&gt;");
+            } else {
+                Put(c);
+            }
+        }
+        i_ += kOpen + at + 3;
+        return true;
+    }
+
+    // An end tag must name the element it closes (ixml leaks the nodes it
+    // built when it finds out on its own).
+    bool EndTag() {
+        const size_t name_end = NameEnd(i_ + 2);
+        if (depth_ == 0 || name_end == i_ + 2) return false;
+        const std::string_view name(s_ + i_ + 2, name_end - i_ - 2);
+        if (name != open_.back()) return false;
+        const size_t k = SkipSpace(name_end);
+        if (k >= n_ || s_[k] != '>') return false;
+        open_.pop_back();
+        --depth_;
+        PutSpan(i_, k + 1);
+        i_ = k + 1;
+        return true;
     }
 
     bool StartTag() {
@@ -165,7 +201,10 @@ private:
         // One root element.
         if (depth_ == 0 && elements_ > 0) return false;
         if (++elements_ > kMaxElements) return false;
-        if (!self_closing && ++depth_ > kMaxDepth) return false;
+        if (!self_closing) {
+            if (++depth_ > kMaxDepth) return false;
+            open_.emplace_back(s_ + i_ + 1, name_end - i_ - 1);
+        }
         out_->push_back('<');
         PutSpan(i_ + 1, name_end);
         for (size_t a = 0; a < attrs.size(); ++a) {
@@ -183,6 +222,7 @@ private:
     size_t i_ = 0;
     std::string* out_ = nullptr;
     int depth_ = 0;
+    std::vector<std::string_view> open_;  // names of the open elements
     size_t elements_ = 0;
     size_t attributes_ = 0;
 };

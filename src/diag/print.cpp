@@ -9,6 +9,7 @@
 #include <netinet/in.h>
 #include <pthread.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -49,11 +50,19 @@ uint32_t NowMs() {
     return (uint32_t)ms;
 }
 
-// Reads up to four bytes of the file over the low bytes of the mask.
+// Reads up to four bytes of the file over the low bytes of the mask.  The
+// file lies in /tmp where anyone may put something else under its name: a
+// FIFO or a device must not stop every print of the process, so only a
+// regular file is read, and opening never waits.
 void ReadLevelFile(const char* path) {
     if (path[0] == '\0') return;
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return;
+    }
     unsigned char bytes[4];
     size_t got = 0;
     while (got < sizeof bytes) {

@@ -41,9 +41,12 @@ thread_local bool t_answered = false;
 constexpr const char* kUpdatingFirmwareFlag = "/tmp/updating_firmware";
 constexpr int kPollMicroseconds = 10000;
 
+// Numbers start from the process id, so a process that takes over the index
+// of one that died does not take that one's late answers for its own.
 uint32_t NextSeq() {
-    uint32_t s = ++s_seq;
-    if (s == 0) s = ++s_seq;
+    static const uint32_t base = static_cast<uint32_t>(getpid()) << 16;
+    uint32_t s = base + ++s_seq;
+    if (s == 0) s = base + ++s_seq;
     return s;
 }
 

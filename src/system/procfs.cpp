@@ -68,9 +68,10 @@ bool ReadProcStat(int pid, ProcStat* st) {
     return ParseProcStat(text, st);
 }
 
-std::vector<int> ListProcessIds() {
+std::vector<int> ListProcessIds(bool* ok) {
     std::vector<int> pids;
     DIR* d = opendir("/proc");
+    if (ok) *ok = d != nullptr;
     if (d == nullptr) return pids;
     while (dirent* e = readdir(d)) {
         const char* n = e->d_name;

@@ -21,8 +21,9 @@ struct ProcStat {
 bool ParseProcStat(const std::string& line, ProcStat* st);
 bool ReadProcStat(int pid, ProcStat* st);
 
-// Pids of /proc in ascending order.
-std::vector<int> ListProcessIds();
+// Pids of /proc in ascending order; *ok (when given) false when /proc
+// cannot be read.
+std::vector<int> ListProcessIds(bool* ok = nullptr);
 
 // The command line with its arguments joined by blanks ("" for kernel
 // threads and zombies).

@@ -26,6 +26,11 @@ namespace {
 constexpr int kKillTries = 100;
 
 void RunKillall(const char* name, bool force) {
+    // A name is one argument and never an option of the tool.
+    if (name == nullptr || name[0] == '-') {
+        CAM_ERR("refused process name %s\n\n", name ? name : "(null)");
+        return;
+    }
     const char* plain[] = {"killall", name, nullptr};
     const char* nine[] = {"killall", "-9", name, nullptr};
     camcore::SpawnWait("killall", force ? nine : plain, nullptr, nullptr);
@@ -165,7 +170,14 @@ char* get_run_path(char* out, int size) {
 
 int check_process_finish(const char* name) {
     if (name == nullptr || *name == '\0') return 1;
-    for (int pid : camcore::ListProcessIds()) {
+    bool listed = false;
+    const std::vector<int> pids = camcore::ListProcessIds(&listed);
+    if (!listed) {
+        // Nothing to look at counts as ended, as when no list could be made.
+        CAM_ERR("cannot read /proc: %s\n\n", strerror(errno));
+        return 1;
+    }
+    for (int pid : pids) {
         camcore::ProcStat st;
         if (!camcore::ReadProcStat(pid, &st) || st.state == 'Z' || st.state == 'X') continue;
         if (st.comm.find(name) != std::string::npos) return 0;

@@ -83,7 +83,14 @@ int WriteWhole(const char* path, const void* data, int len, int flags, mode_t mo
         close(fd);
         return -1;
     }
-    if (sync) fsync(fd);
+    // Data the storage could not take is a failed write; devices and pipes
+    // that cannot be synced (EINVAL) or read-only file systems are not.
+    if (sync && fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
+        int e = errno;
+        DebugPrint(DEBUG_LEVEL_ERROR, DEBUG_WAY_ALL, "write Error, return %d, error %d(%s)\n", -1, e, strerror(e));
+        close(fd);
+        return -1;
+    }
     if (close(fd) != 0) return -1;
     return len;
 }

@@ -146,7 +146,11 @@ TEST(CustomTable, LoadedOnceAndKept) {
 TEST(CustomTable, MalformedFileIsNotUsed) {
     restest::GeneralDevice();
     camtest::WriteFile(VIDEO_RES_CUSTOM_FILE, std::string(kLine1080) + "\nCIF,H264,1,150,50,2000,25,5,30,0,0\n");
+    restest::Messages m;
     EXPECT_EQ(GetCustVideoResEntry(nullptr), nullptr);
+    std::string said = m.Take();
+    EXPECT_NE(said.find("line 2 of /opt/ch/cust_video_res.txt has fewer than ten numbers"), std::string::npos)
+        << said;
     EXPECT_EQ(GetVideoResEntry(0), res_list_t07);
 }
 

@@ -136,6 +136,14 @@ TEST(FakeNames, BadDocuments) {
     }
 }
 
+TEST(FakeNames, OversizedFileIsReported) {
+    Device("<FAKE_VIDEO V0=\"1080P\"/>" + std::string(70000, ' '));
+    Messages m;
+    EXPECT_EQ(InitFakeResolution(nullptr), -1);
+    std::string said = m.Take();
+    EXPECT_NE(said.find("/opt/ch/fakevideo.xml is larger than 65536 bytes"), std::string::npos) << said;
+}
+
 TEST(FakeNames, ParseErrorIsReported) {
     Device("<FAKE_VIDEO");
     Messages m;
@@ -175,7 +183,11 @@ TEST(FakeNames, ReloadRestoresTrueNames) {
 TEST(FakeNames, UnusableNamesAreSkipped) {
     Device(FakeXml(std::string(32, 'A'), "7,20P", std::string(31, 'B')));
     FakeResolution out[3] = {};
+    Messages m;
     EXPECT_EQ(getFakeRes(out), 1);
+    std::string said = m.Take();
+    EXPECT_NE(said.find("skip fake name V0 of fakevideo.xml"), std::string::npos) << said;
+    EXPECT_NE(said.find("skip fake name V1 of fakevideo.xml"), std::string::npos) << said;
     EXPECT_STREQ(out[2].fake_name, std::string(31, 'B').c_str());
     EXPECT_EQ(CountName(GetVideoResEntry(1), "2560X1440"), 3);
 }
@@ -183,6 +195,7 @@ TEST(FakeNames, UnusableNamesAreSkipped) {
 TEST(FakeNames, SameNameChangesNothing) {
     Device(FakeXml("2560X1440"));
     EXPECT_EQ(InitFakeResolution(nullptr), 0);
+    EXPECT_EQ(InitFakeResolution(nullptr), 0) << "loaded names: success on every call";
     VideoResEntry* shown = GetVideoResEntry(1);
     EXPECT_EQ(CountName(shown, "2560X1440"), 3);
 }

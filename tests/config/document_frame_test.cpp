@@ -250,6 +250,7 @@ TEST(DocumentFrame, SpliceReplacesExactlyTheOldSection) {
     const std::string after = camtest::ReadFile(kConfigFile);
     EXPECT_EQ(after, expect.substr(0, expect.size() - strlen("</IPCConfig>\r\n")) +
                          "<AlarmConfig>\r\n</AlarmConfig>\r\n</IPCConfig>\r\n");
+    EXPECT_TRUE(doctest::XmllintAccepts(after));
 }
 
 TEST(DocumentFrame, SpliceFailures) {

@@ -131,6 +131,10 @@ TEST(DocumentParse, MalformedTextIsRefused) {
         "<a/>\x8a",
         "<a/>&amp;",
         "<a/><!-- c --><b/>",
+        "<a></>",
+        "<a></a b>",
+        "<a><b></B></a>",
+        "<IPCConfig><![CDATA[x\n</IPCConfig>-<]]></>",
     };
     for (const char* t : bad) EXPECT_FALSE(WellFormed(t, strlen(t))) << t;
     EXPECT_FALSE(WellFormed(nullptr, 4));
@@ -142,6 +146,8 @@ TEST(DocumentParse, MalformedTextIsRefused) {
         "<a><!----><![CDATA[<x>]]></a>",
         "<a x=\">\"/>",
         "\r\n <a/>\r\n\t<!-- after -->\r\n",
+        "<IPCConfig><![CDATA[1\xc3\n</IPCConfig>c<]]></IPCConfig>",
+        "<a><![CDATA[]]><![CDATA[&amp;<b x='1'/>]]></a>",
     };
     for (const char* t : good) EXPECT_TRUE(WellFormed(t, strlen(t))) << t;
     // The text ends at a NUL, as the documents are C strings.

@@ -8,6 +8,7 @@
 #include "camcore/config.h"
 #include "camcore/util.h"
 #include "config/document_support.h"
+#include "config/sections.h"
 
 namespace {
 
@@ -141,6 +142,65 @@ TEST(EngineSystemMisc, ControlBytesKeepTheTextWellFormed) {
     ASSERT_EQ(System_getMiscCfgByXml(&back, text.c_str()), 0);
     EXPECT_STREQ(back.Language, "a\tb\r\ncd \x7f");
     EXPECT_EQ(Take(XMLGET_SysMiscConfig(&back)), text) << "written, read and written again";
+}
+
+}  // namespace
+
+namespace {
+
+// Every field of the three elements set, through the section element: the
+// exact text, accepted by xmllint, read back to the same record and written
+// again to the same bytes.
+TEST(EngineSystemMisc, FullyPopulatedSectionRoundTripsByteForByte) {
+    SystemConfig s;
+    memset(&s, 0, sizeof s);
+    memset(s.misc_config.Language, 'L', sizeof s.misc_config.Language - 1);
+    s.misc_config.Language[0] = '&';
+    s.maintain_config.Enable = INT32_MIN;
+    s.maintain_config.Day = 7;
+    s.maintain_config.Time = {23, 59, 9};
+    s.alow_ip_config.Enable = INT32_MAX;
+    s.alow_ip_config.ipaddr1 = 1;
+    s.alow_ip_config.ipaddr2 = 0x7FFFFFFFu;
+    s.alow_ip_config.ipaddr3 = 0x80000000u;
+    s.alow_ip_config.ipaddr4 = 0xC0A80101u;
+    s.alow_ip_config.ipaddr5 = 0xFFFFFFFFu;
+
+    const camcore::cfg::Section* section = camcore::cfg::FindSection("SystemConfig");
+    ASSERT_NE(section, nullptr);
+    std::string text;
+    ASSERT_TRUE(camcore::cfg::Write(*section->element, &s, 1, &text));
+    const std::string golden = "<SystemConfig>\r\n"
+                               "<MiscConfig\r\nLanguage=\"&amp;" + std::string(30, 'L') + "\"\r\n/>\r\n"
+                               "<MaintainConfig\r\nEnable=\"-2147483648\"\r\nDay=\"7\"\r\nTime=\"23:59: 9\"\r\n/>\r\n"
+                               "<AlowIpConfig\r\nEnable=\"2147483647\"\r\nipaddr1=\"1\"\r\nipaddr2=\"2147483647\"\r\n"
+                               "ipaddr3=\"2147483648\"\r\nipaddr4=\"3232235777\"\r\nipaddr5=\"4294967295\"\r\n/>\r\n"
+                               "</SystemConfig>\r\n";
+    EXPECT_EQ(text, golden);
+    EXPECT_TRUE(doctest::XmllintAccepts(text));
+
+    SystemConfig back;
+    memset(&back, 0x6B, sizeof back);
+    ASSERT_EQ(camcore::cfg::ReadFromText(*section->element, text.c_str(), &back, 0, "test"), 0);
+    EXPECT_EQ(memcmp(&back, &s, sizeof s), 0);
+    std::string again;
+    ASSERT_TRUE(camcore::cfg::Write(*section->element, &back, 1, &again));
+    EXPECT_EQ(again, text);
+}
+
+// The sub-record writers take raw records from other processes: fields
+// without a terminator are written within their size.
+TEST(EngineSystemMisc, WritersRefuseNullAndStayWithinTheRecord) {
+    EXPECT_EQ(XMLGET_SysMiscConfig(nullptr), nullptr);
+    EXPECT_EQ(XMLGET_SysMaintainConfig(nullptr), nullptr);
+    EXPECT_EQ(XMLGET_SysAlowIpConfig(nullptr), nullptr);
+    EXPECT_EQ(System_getMaintainCfgByXml(nullptr, "<MaintainConfig/>"), -1);
+    // A heap block of exactly the record's size: ASan reports any read past it.
+    MiscConfig* misc = static_cast<MiscConfig*>(malloc(sizeof(MiscConfig)));
+    memset(misc->Language, '\xb0', sizeof misc->Language);
+    const std::string text = Take(XMLGET_SysMiscConfig(misc));
+    free(misc);
+    EXPECT_EQ(text, "<MiscConfig\r\nLanguage=\"" + std::string(32, '\xb0') + "\"\r\n/>\r\n");
 }
 
 }  // namespace

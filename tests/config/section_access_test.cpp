@@ -85,8 +85,9 @@ TEST(SectionAccess, GetReadsTheFirstElementOfItsNameAnywhere) {
     for (const GetOp& op : GetOps()) {
         std::vector<uint8_t> rec(op.size, 0x5A);
         EXPECT_EQ(op.get(rec.data()), 0) << op.element;
-        if (strcmp(op.element, "SystemConfig") == 0)
+        if (strcmp(op.element, "SystemConfig") == 0) {
             EXPECT_EQ(rec, std::vector<uint8_t>(op.size, 0)) << "the first, empty SystemConfig is read";
+        }
     }
     char version[CONFIG_VERSION_LEN];
     ASSERT_EQ(GetConfigVersion(version), 0);

@@ -7,6 +7,7 @@
 #include "support/sandbox.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -324,21 +325,31 @@ TEST(DebugMsgDrvInit, ReRegistrationReplacesIndex) {
 }
 
 TEST(LevelFile, FirstPrintReadsTheFileOfTheRegisteredIndex) {
+    enum Kind { kNone, kFile, kFifo, kDir };
     struct Case {
-        std::string file;  // "" for no file
+        Kind kind;
+        std::string file;
         unsigned before, after;
     } cases[] = {
-        {std::string("\x09\x00\x00\x00", 4), 1, 9},
-        {"", 0x55, 0x55},                               // a missing file keeps the mask
-        {std::string("\x02", 1), 0x0A0B0C09, 0x0A0B0C02},  // a short file replaces its bytes only
-        {std::string("\x01\x02\x03\x04\x05", 5), 0, 0x04030201},
+        {kFile, std::string("\x09\x00\x00\x00", 4), 1, 9},
+        {kNone, "", 0x55, 0x55},                               // a missing file keeps the mask
+        {kFile, std::string("\x02", 1), 0x0A0B0C09, 0x0A0B0C02},  // a short file replaces its bytes only
+        {kFile, std::string("\x01\x02\x03\x04\x05", 5), 0, 0x04030201},
+        {kFile, "", 0x33, 0x33},                               // an empty file changes nothing
+        // Something other than a file under the name is not read and never
+        // holds up the print.
+        {kFifo, "", 0x44, 0x44},
+        {kDir, "", 0x66, 0x66},
     };
     // One process reads the file once per 10 s: each case in a child of its own.
     for (const Case& c : cases) {
         pid_t pid = fork();
         if (pid == 0) {
+            alarm(5);  // a print stuck on the file ends the child
             camtest::RemoveFile("/tmp/slog4");
-            if (!c.file.empty()) camtest::WriteFile("/tmp/slog4", c.file);
+            if (c.kind == kFile) camtest::WriteFile("/tmp/slog4", c.file);
+            if (c.kind == kFifo && mkfifo("/tmp/slog4", 0666) != 0) _exit(3);
+            if (c.kind == kDir && mkdir("/tmp/slog4", 0755) != 0) _exit(3);
             debug_setlevel(c.before);
             DebugMsgDrvInit(4);
             DebugPrint(1, 7, "x");
@@ -346,7 +357,9 @@ TEST(LevelFile, FirstPrintReadsTheFileOfTheRegisteredIndex) {
         }
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << std::hex << c.after;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "kind " << c.kind << " " << std::hex << c.after
+                                                                    << " status " << status;
+        rmdir("/tmp/slog4");
     }
 }
 

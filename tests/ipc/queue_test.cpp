@@ -182,7 +182,12 @@ TEST(MsgSendRecv, QueueErrorsAreTheKernels) {
     memset(rec, 0x11, sizeof rec);
     EXPECT_EQ(camcore::QueueRecv(q, 4, rec, sizeof rec, IPC_NOWAIT), -1);
     EXPECT_EQ(errno, E2BIG);
-    EXPECT_EQ(rec[0], 0x11);
+    if (sizeof(long) != 4) {
+        // The copy out of the kernel's form happens only after a success.  (On
+        // the camera's ABI the kernel writes the record itself, and qemu-arm
+        // fills in the type even on failure.)
+        EXPECT_EQ(rec[0], 0x11);
+    }
     std::vector<unsigned char> got(64);
     EXPECT_EQ(MsgRecv(q, 4, got.data(), 64), 60);
     EXPECT_EQ(got, big);

@@ -78,6 +78,10 @@ TEST(ShmInit, NormalSizeHoldsSeventeenSlots) {
     ASSERT_EQ(shmctl(id, IPC_STAT, &ds), 0);
     EXPECT_EQ(ds.shm_perm.mode & 0777, 0660u);
     EXPECT_EQ(ShmInit(1), id);
+    // Slot 16 (index 18) is the last inside; slots 17 to 19 (indices 19 to 21)
+    // lie past the end and are refused instead of reaching past the segment.
+    EXPECT_EQ(ShmWrite((GetShmOffset(18) << SHM_SLOT_SHIFT) + SHM_SLOT_SIZE - 1, "x", 1), 0);
+    for (int index : {19, 20, 21}) EXPECT_EQ(ShmWrite(GetShmOffset(index) << SHM_SLOT_SHIFT, "x", 1), -1) << index;
 }
 
 TEST(ShmReadWrite, SlotDataLandsAtItsOffset) {

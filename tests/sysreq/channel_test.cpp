@@ -111,6 +111,8 @@ TEST(SysReqPolls, CountPerTimeOut) {
     EXPECT_EQ(camcore::sysreq::PollCount(1), 100);
     EXPECT_EQ(camcore::sysreq::PollCount(3), 300);
     EXPECT_EQ(camcore::sysreq::PollCount(10), 1000);
+    // A time-out too long for the count waits as long as it can, not at all.
+    EXPECT_EQ(camcore::sysreq::PollCount(0xffffffffu), 0x7fffffff);
 }
 
 using SysReq = OpenChannel;
@@ -139,19 +141,34 @@ TEST_F(SysReq, ReplyFillsTheRecordAndEchoesTheSequenceNumber) {
     EXPECT_EQ(m.reserved, reqs[0].reserved);
 }
 
-TEST_F(SysReq, TimeOutReportsThePollsMadeAndClearsTheRecord) {
+struct TimeOutCase {
+    unsigned timeout;
+    int polls;
+};
+
+class SysReqTimeOut : public OpenChannel, public ::testing::WithParamInterface<TimeOutCase> {};
+
+// No one serves queue 1: the exchange gives up after its polls.
+TEST_P(SysReqTimeOut, ReportsThePollsMadeAndClearsTheRecord) {
     SystemMsgBuf m = camcore::sysreq::MakeRequest(9004, 6, 12);
     int r = 0;
-    std::string out = Captured([&] { r = SysMsg_SendRecv(&m, 1, 0); });
+    std::string out = Captured([&] { r = SysMsg_SendRecv(&m, GetParam().timeout, 0); });
     EXPECT_EQ(r, -1);
     EXPECT_EQ(m.flag, 0);
     EXPECT_EQ(m.result, -1);
     EXPECT_EQ(m.length, 0);
-    EXPECT_THAT(out, HasSubstr("wait reponse of cmd: 9004 src:3 time out, times=100.\n\n"));
+    EXPECT_THAT(out, HasSubstr("wait reponse of cmd: 9004 src:3 time out, times=" +
+                               std::to_string(GetParam().polls) + ".\n\n"));
     EXPECT_THAT(out, HasSubstr("mainctrl should  be restarted!!!"));
     EXPECT_THAT(out, Not(HasSubstr("reboot.")));
     EXPECT_FALSE(Recorded("reboot -f"));
+    EXPECT_FALSE(camcore::sysreq::LastExchangeAnswered());
 }
+
+INSTANTIATE_TEST_SUITE_P(Seconds, SysReqTimeOut, ::testing::Values(TimeOutCase{1, 100}, TimeOutCase{0, 1000}),
+                         [](const ::testing::TestParamInfo<TimeOutCase>& i) {
+                             return "TimeOut" + std::to_string(i.param.timeout);
+                         });
 
 // The responder keeps the first request unanswered until the second comes,
 // then answers the first (late) and the second, in that order.
@@ -397,9 +414,28 @@ TEST_F(SysReq, ReadWithNegativeResultLeavesDataAndLengthUntouched) {
     Responder server([](const SystemMsgBuf& req, Responder& self) { self.Reply(req, -5, "not for you"); });
     void* data = reinterpret_cast<void*>(0x2);
     int length = 4321;
-    EXPECT_EQ(MsgGetModuleConfig(503, &data, &length, 0), -5);
+    int r = 0;
+    std::string out = Captured([&] { r = MsgGetModuleConfig(503, &data, &length, 0); });
+    EXPECT_EQ(r, -5);
     EXPECT_EQ(data, reinterpret_cast<void*>(0x2));
     EXPECT_EQ(length, 4321);
+    // An answer, even a refusal, is not a failed exchange.
+    EXPECT_THAT(out, Not(HasSubstr("ret = ")));
+    EXPECT_THAT(out, Not(HasSubstr("time out")));
+}
+
+// Queue 1 exists but no one serves it: the read gives up after 300 polls.
+TEST_F(SysReq, ReadWithoutAServerTimesOutAfterThreeSeconds) {
+    void* data = reinterpret_cast<void*>(0x4);
+    int length = 99;
+    int r = 0;
+    std::string out = Captured([&] { r = MsgGetModuleConfig(200, &data, &length, 1); });
+    EXPECT_EQ(r, -1);
+    EXPECT_EQ(data, reinterpret_cast<void*>(0x4));
+    EXPECT_EQ(length, 99);
+    EXPECT_THAT(out, HasSubstr("wait reponse of cmd: 200 src:3 time out, times=300.\n\n"));
+    EXPECT_THAT(out, HasSubstr("ret = -1: msgbuf.length=0, msgbuf.flag=0,msgbuf.src=3\n\n"));
+    EXPECT_FALSE(camcore::sysreq::LastExchangeAnswered());
 }
 
 TEST_F(SysReq, ReplyDataOutsideASlotIsRefused) {

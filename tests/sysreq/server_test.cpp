@@ -102,6 +102,38 @@ TEST_F(ReferenceServer, SilentCommandTimesOutAndTheNextRequestIsAnswered) {
     EXPECT_EQ(SysMsg_SendRecv(&ping, 3, 0), 0);
 }
 
+// Another process's slow request is still in the server when ours comes.
+TEST_F(ReferenceServer, SlowAnswerHoldsUpOnlyItsOwnProcess) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    fflush(nullptr);
+    int slow = fork();
+    ASSERT_GE(slow, 0);
+    if (slow == 0) {
+        if (SystemMsgDrvInit(PROC_RECORD) != 0) _exit(10);
+        camcore::sysreq::ChannelLock lock;
+        SystemMsgBuf m = camcore::sysreq::MakeRequest(kRefDelayed, 5000, 0);
+        m.reserved = 77;
+        if (camcore::sysreq::SendRecord(&m, 0) != 0) _exit(11);
+        char c = 's';
+        if (write(fds[1], &c, 1) != 1) _exit(12);
+        SystemMsgBuf reply;
+        if (camcore::QueueRecv(camcore::sysreq::QueueId(), PROC_RECORD, &reply, SYSMSG_RECORD_SIZE, 0) < 0)
+            _exit(13);
+        _exit(reply.cmd == kRefDelayed && reply.flag == 5000 && reply.reserved == 77 && reply.result == 0 ? 0 : 14);
+    }
+    close(fds[1]);
+    char c;
+    ASSERT_EQ(read(fds[0], &c, 1), 1);
+    close(fds[0]);
+
+    SystemMsgBuf ping = camcore::sysreq::MakeRequest(kRefPing, 0, 0);
+    EXPECT_EQ(SysMsg_SendRecv(&ping, 3, 0), 0);
+    EXPECT_EQ(waitpid(slow, nullptr, WNOHANG), 0) << "the slow request was answered before ours";
+    int status = WaitExit(slow);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 TEST(ReferenceServerName, FullQueueStopsItWhenRunningAsMainctrl) {
     if (std::string(CAMCORE_EMULATOR) != "") GTEST_SKIP() << "the emulator carries the process name";
     ASSERT_EQ(symlink(camtest::ToolPath("system_server").c_str(), "/tmp/mainctrl"), 0);

@@ -1,9 +1,12 @@
 // Several client processes with several threads each against the reference
-// system server: every reply answers its own request with its own data.
+// system server: every reply answers its own request with its own data, late
+// answers are dropped, and a process whose request is never answered holds up
+// no one else.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <csignal>
+#include <fcntl.h>
 #include <cstdio>
 #include <string>
 #include <sys/wait.h>
@@ -59,6 +62,18 @@ int Client(int index, int nthreads) {
             SystemMsgBuf m = camcore::sysreq::MakeRequest(kRefSilent, 0, 0);
             if (SysMsg_SendRecv(&m, 1, 0) != -1) ++bad;
         }
+        if (t == nthreads - 1) {
+            // Answered after its exchange gave up: the late answer must not
+            // be taken by a later request, of this command or another.
+            camcore::sysreq::ChannelLock lock;
+            SystemMsgBuf late = camcore::sysreq::MakeRequest(kRefDelayed, 1500, 0);
+            if (SysMsg_SendRecv(&late, 1, 0) != -1) ++bad;
+            SystemMsgBuf now = camcore::sysreq::MakeRequest(kRefDelayed, 0, 0);
+            if (SysMsg_SendRecv(&now, 10, 0) != 0 || now.flag != 0) {
+                fprintf(stderr, "process %d: the answer to a 1500 ms request came for a new one\n", index);
+                ++bad;
+            }
+        }
         for (int i = 0; i < per_thread; ++i) {
             const std::string p = Payload(index, t, i);
             camcore::sysreq::ChannelLock lock;
@@ -91,6 +106,28 @@ int Client(int index, int nthreads) {
     return good == nthreads * per_thread ? 0 : 2;
 }
 
+
+// Blocks for good on a request the server never answers (the blocking
+// exchange has no time-out), after telling the test through fd.
+int StuckClient(int fd) {
+    if (SystemMsgDrvInit(PROC_P2P) != 0) return 10;
+    camcore::sysreq::ChannelLock lock;
+    SystemMsgBuf m = camcore::sysreq::MakeRequest(kRefSilent, 0, 0);
+    char c = 's';
+    if (write(fd, &c, 1) != 1) return 11;
+    camcore::sysreq::BlockingExchange(&m);
+    return 12;
+}
+
+bool ReadByte(int fd, int seconds) {
+    for (int i = 0; i < seconds * 100; ++i) {
+        char c;
+        if (read(fd, &c, 1) == 1) return true;
+        usleep(10000);
+    }
+    return false;
+}
+
 }  // namespace
 
 TEST(SysReqStress, ProcessesAndThreadsGetTheirOwnReplies) {
@@ -98,6 +135,18 @@ TEST(SysReqStress, ProcessesAndThreadsGetTheirOwnReplies) {
     if (nthreads == 1) fprintf(stderr, "threads do not start here: one thread per client process\n");
     int server = camtest::SpawnTool(camtest::ToolPath("system_server"));
     ASSERT_GT(server, 0);
+
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    fflush(nullptr);
+    int stuck = fork();
+    ASSERT_GE(stuck, 0);
+    if (stuck == 0) _exit(StuckClient(fds[1]));
+    close(fds[1]);
+    ASSERT_TRUE(ReadByte(fds[0], 60)) << "the stuck client did not get to its request";
+    close(fds[0]);
+
     std::vector<int> clients;
     for (int index : {PROC_WEB, PROC_RECORD, PROC_AUX, PROC_HIK}) {
         fflush(nullptr);
@@ -110,6 +159,11 @@ TEST(SysReqStress, ProcessesAndThreadsGetTheirOwnReplies) {
         int status = sysreqtest::WaitExit(pid);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "client " << pid << " status " << status;
     }
+    // All of them were served while it waited.
+    EXPECT_EQ(waitpid(stuck, nullptr, WNOHANG), 0) << "the stuck client did not wait for its answer";
+    kill(stuck, SIGKILL);
+    waitpid(stuck, nullptr, 0);
+
     kill(server, SIGTERM);
     int status = sysreqtest::WaitExit(server);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;

@@ -149,7 +149,9 @@ TEST(ProcessFacts, ThreadCountBehindALongGroupsLine) {
     ASSERT_GT(status.find("Threads:"), 1024u) << "the field should lie past the first kilobyte";
     const std::string task = "/proc/" + std::to_string(peer.pid()) + "/task";
     for (int i = 0; i < 5000 && CountEntries(task) < 3; ++i) usleep(1000);
-    EXPECT_EQ(get_thread_count("groups_peer"), 3);
+    // An emulator may add threads of its own, so the task list is the reference.
+    EXPECT_EQ(get_thread_count("groups_peer"), CountEntries(task));
+    EXPECT_GE(get_thread_count("groups_peer"), 3);
 }
 
 TEST(ProcessFinish, NamesHoldingShAndZombies) {
@@ -180,6 +182,24 @@ TEST(KillProcess, MissingNameReturnsAtOnce) {
     EXPECT_EQ(killprocess("no_such_process"), 1);
     EXPECT_EQ(killprocess_force("no_such_process"), 1);
     EXPECT_TRUE(KillallLines().empty());
+}
+
+TEST(KillProcess, NameIsNeverAnOptionOfKillall) {
+    // A running process whose command line holds the names, so that the
+    // stop loop runs for each of them.
+    const char* argv[] = {"sleep -e -9 --help", "30", nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawnp(&pid, "sleep", nullptr, nullptr, const_cast<char* const*>(argv), environ), 0);
+    for (int i = 0; i < 5000 && check_process_finish("--help") != 0; ++i) usleep(1000);
+    camtest::ClearRecordedCommands();
+    for (const char* name : {"-e", "-9", "--help"}) {
+        ASSERT_EQ(check_process_finish(name), 0) << name;
+        EXPECT_EQ(killprocess_force(name), 0) << name;
+    }
+    EXPECT_TRUE(KillallLines().empty());
+    EXPECT_EQ(check_process_finish("--help"), 0) << "nothing was stopped";
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
 }
 
 TEST(KillProcess, EndsARealChild) {

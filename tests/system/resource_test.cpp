@@ -83,7 +83,12 @@ TEST(Memory, FiguresMatchMeminfoAndSysinfo) {
     ASSERT_EQ(sysinfo(&si), 0);
     const long long total_kb = static_cast<long long>(si.totalram) * si.mem_unit / 1024;
     EXPECT_EQ(get_system_totalmem(), m["MemTotal:"]);
-    EXPECT_EQ(get_system_totalmem(), total_kb);
+    // A 32-bit program under an emulator on a big host gets the total cut to
+    // 32 bits (a real kernel raises mem_unit instead); compare only when the
+    // figure could be represented.
+    if (sizeof si.totalram >= 8 || si.mem_unit > 1 || m["MemTotal:"] < (1LL << 32) / 1024) {
+        EXPECT_EQ(get_system_totalmem(), total_kb);
+    }
     EXPECT_EQ(get_total_mem(), m["MemTotal:"]);
     // These move while we read; the same order of magnitude is the check.
     EXPECT_NEAR(get_system_freemem(), m["MemFree:"], m["MemTotal:"] * 0.05);

@@ -117,7 +117,11 @@ TEST(Spawn, MissingProgramGivesExit127AndErrno) {
             int st = r.fn(file, argv, nullptr, &err);
             ASSERT_TRUE(WIFEXITED(st)) << r.name << " " << file;
             EXPECT_EQ(WEXITSTATUS(st), 127) << r.name << " " << file;
-            EXPECT_EQ(err, ENOENT) << r.name << " " << file;
+            // qemu-user runs a vfork child as a fork, so the child's errno
+            // never reaches our memory there.
+            if (CAMCORE_EMULATOR[0] == '\0' || err != 0) {
+                EXPECT_EQ(err, ENOENT) << r.name << " " << file;
+            }
         }
         const char* empty[] = {nullptr};
         EXPECT_EQ(r.fn("true", empty, nullptr, nullptr), -1) << r.name;

@@ -40,8 +40,11 @@ TEST(Files, WriteAppendAndModes) {
     EXPECT_EQ(apend_file("/tmp/no/such/dir", "x", 1), -1);
     EXPECT_EQ(write_buffer_to_file("/tmp/no/such/dir", "x", 1), -1);
     EXPECT_EQ(write_file(path, "x", -1), -1);
-    // A full device reports the failed write.
+    // A full device reports the failed write; one that cannot be synced is
+    // still written.
     EXPECT_EQ(write_file("/dev/full", "x", 1), -1);
+    EXPECT_EQ(write_file("/dev/null", "x", 1), 0);
+    EXPECT_EQ(apend_file("/dev/null", "x", 1), 0);
 }
 
 TEST(Files, LengthAndExistence) {

@@ -92,6 +92,12 @@ TEST(SettingMapping, PiecewiseLinearAroundTheDefault) {
         {0, 100, 150, 0, 10, 11, 100},  // the default itself is clamped
         {0, 100, 50, 0, 1, 1, 50},      // mid equals in_max: the default
         {10, 20, 15, 0, 0, 0, 15},
+        // The middle is half the input span, not counted from in_min:
+        // 1..100 puts it on 50.
+        {0, 100, 50, 1, 100, 1, 0},
+        {0, 100, 50, 1, 100, 50, 50},
+        {0, 100, 50, 1, 100, 100, 100},
+        {0, 100, 50, 1, 100, 75, 75},   // 50 + round(25 / 50 * 50)
     };
     for (const auto& c : cases)
         EXPECT_EQ(TranferSettingValue(c.out_min, c.out_max, c.out_def, c.in_min, c.in_max, c.in),

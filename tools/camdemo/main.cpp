@@ -53,13 +53,30 @@ void Transform(const char* text) {
            kRefUpper, text, r, n > 0 ? n : 0, out, m.reserved);
 }
 
-void TimeOut() {
+int TimeOut() {
     camcore::sysreq::ChannelLock lock;
     SystemMsgBuf m = camcore::sysreq::MakeRequest(kRefSilent, 0, 0);
     printf("  %-28s cmd %d, time-out 1 s ...\n", "unanswered request", kRefSilent);
-    fflush(stdout);
     int r = SysMsg_SendRecv(&m, 1, 0);
     printf("  %-28s cmd %d -> %d (flag %d, result %d, length %d)\n", "", kRefSilent, r, m.flag, m.result, m.length);
+    return r;
+}
+
+// An answer that comes after its exchange gave up must not be taken for the
+// answer to the next request of the same command.
+int LateAnswer() {
+    camcore::sysreq::ChannelLock lock;
+    SystemMsgBuf slow = camcore::sysreq::MakeRequest(kRefDelayed, 1500, 0);
+    printf("  %-28s cmd %d, answered after 1.5 s, time-out 1 s ...\n", "slow request", kRefDelayed);
+    int r = SysMsg_SendRecv(&slow, 1, 0);
+    printf("  %-28s cmd %d -> %d (sequence %u)\n", "", kRefDelayed, r, slow.reserved);
+    // The late answer arrives while this one waits for its own.
+    SystemMsgBuf next = camcore::sysreq::MakeRequest(kRefDelayed, 1000, 0);
+    printf("  %-28s cmd %d, answered after 1 s, time-out 3 s ...\n", "same command again", kRefDelayed);
+    int n = SysMsg_SendRecv(&next, 3, 0);
+    printf("  %-28s cmd %d -> result %d, answer to sequence %u (flag %d: %s)\n", "", kRefDelayed, n, next.reserved,
+           next.flag, next.flag == 1000 ? "its own answer" : "the late one!");
+    return r == -1 && n == 0 && next.flag == 1000 ? 0 : 1;
 }
 
 }  // namespace
@@ -88,7 +105,8 @@ int main() {
     failures += r != -1;
     Transform("hello camera");
     failures += Get("server-side failure", kRefFail, 0) != -5;
-    TimeOut();
+    failures += TimeOut() != -1;
+    failures += LateAnswer();
 
     SystemMsgDrvRelease();
     DebugMsgDrvRelease();

@@ -8,7 +8,7 @@ enum ReferenceCommand {
     kRefDeviceTime = 9002, // local time "YYYY-MM-DD hh:mm:ss" in the slot, flag 1
     kRefUpper = 9003,      // the request data upper-cased (ASCII) back in the slot
     kRefSilent = 9004,     // never answered: for time-outs
-    kRefDelayed = 9005,    // answered after `flag` milliseconds (at most 10 s)
+    kRefDelayed = 9005,    // answered after `flag` milliseconds (at most 10 s), others meanwhile
     kRefGetConfig = 9006,  // flag 1: the stored XML document, flag 1; flag 0: result -1
     kRefFail = 9007,       // result = flag when negative, else -5; no data
     kRefSetConfig = 9008,  // stores the well-formed XML document of the request (flag 1)

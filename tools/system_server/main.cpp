@@ -8,9 +8,10 @@
 // result and the reply data length set, and the reply data in the requester's
 // slot at the request's offset.  It publishes the shared configuration
 // segment (zero-filled for now) before it serves.  Unknown commands are
-// answered with -1;
-// records with source 0 are one-way and get no answer.  -v prints one line per
-// request.  SIGTERM stops it.
+// answered with -1; records with source 0 are one-way and get no answer.
+// Delayed answers (9005) are kept aside, so one slow request never holds up
+// the requests of other processes.  -v prints one line per request.  SIGTERM
+// stops it.
 #include <cctype>
 #include <cerrno>
 #include <csignal>
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 #include <sys/ipc.h>
 #include <sys/msg.h>
 #include <unistd.h>
@@ -65,13 +67,62 @@ int WriteReply(SystemMsgBuf* m, const std::string& data) {
     return 0;
 }
 
-void Sleep(int ms) {
-    struct timespec ts = {ms / 1000, (ms % 1000) * 1000000L};
+uint64_t NowMs() {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+}
+
+void SleepMs(unsigned ms) {
+    struct timespec ts = {static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
     while (!g_stop && nanosleep(&ts, &ts) != 0 && errno == EINTR) {
     }
 }
 
 std::string g_config = kRefDefaultConfig;
+
+// Answers due later (9005), in no particular order.
+struct Pending {
+    uint64_t due_ms;
+    SystemMsgBuf reply;
+};
+std::vector<Pending> g_pending;
+bool g_verbose = false;
+
+// Sends the answer, waiting up to a second for queue space: the clients
+// drain their replies meanwhile, and a server blocked for good on a full queue
+// would never take the requests that fill it.
+void SendReply(SystemMsgBuf m) {
+    m.type = m.src;
+    for (int tries = 0;; ++tries) {
+        if (camcore::QueueSend(g_qid, &m, SYSMSG_RECORD_SIZE, IPC_NOWAIT) == 0) return;
+        if ((errno != EAGAIN && errno != EINTR) || tries >= 100 || g_stop) break;
+        SleepMs(10);
+    }
+    fprintf(stderr, "system_server: reply to %d dropped: %s\n", m.src, strerror(errno));
+}
+
+// Sends the delayed answers that are due; milliseconds to the next one, or
+// -1 when none waits.
+long SendDue() {
+    long next = -1;
+    uint64_t now = NowMs();
+    for (size_t i = 0; i < g_pending.size();) {
+        if (g_pending[i].due_ms <= now) {
+            if (g_verbose)
+                printf("system_server: cmd=%d src=%d seq=%u -> answered late result=%d\n", g_pending[i].reply.cmd,
+                       g_pending[i].reply.src, g_pending[i].reply.reserved, g_pending[i].reply.result);
+            SendReply(g_pending[i].reply);
+            g_pending[i] = g_pending.back();
+            g_pending.pop_back();
+            continue;
+        }
+        long left = static_cast<long>(g_pending[i].due_ms - now);
+        if (next < 0 || left < next) next = left;
+        ++i;
+    }
+    return next;
+}
 
 // Fills result, length and flag of the reply; false when no answer is due.
 bool Handle(SystemMsgBuf* m) {
@@ -102,11 +153,14 @@ bool Handle(SystemMsgBuf* m) {
         return true;
     case kRefSilent:
         return false;
-    case kRefDelayed:
-        Sleep(m->flag < 0 ? 0 : m->flag > 10000 ? 10000 : m->flag);
+    case kRefDelayed: {
+        int ms = m->flag < 0 ? 0 : m->flag > 10000 ? 10000 : m->flag;
         m->result = 0;
         m->length = 0;
-        return true;
+        if (ms == 0 || m->src <= 0) return true;
+        g_pending.push_back(Pending{NowMs() + static_cast<uint64_t>(ms), *m});
+        return false;
+    }
     case kRefGetConfig:
         if (m->flag == 0) {
             m->result = -1;
@@ -138,7 +192,7 @@ bool Handle(SystemMsgBuf* m) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool verbose = argc > 1 && strcmp(argv[1], "-v") == 0;
+    g_verbose = argc > 1 && strcmp(argv[1], "-v") == 0;
     setvbuf(stdout, nullptr, _IOLBF, 0);
 
     struct sigaction sa;
@@ -158,22 +212,29 @@ int main(int argc, char** argv) {
     printf("system_server: serving queue %d (pid %d)\n", g_qid, static_cast<int>(getpid()));
 
     while (!g_stop) {
+        long wait_ms = SendDue();
         SystemMsgBuf m;
         memset(&m, 0, sizeof m);
-        if (camcore::QueueRecv(g_qid, PROC_SYSTEM, &m, SYSMSG_RECORD_SIZE, MSG_NOERROR) < 0) {
+        // With answers pending, look at the queue every millisecond at most.
+        int flags = MSG_NOERROR | (wait_ms >= 0 ? IPC_NOWAIT : 0);
+        if (camcore::QueueRecv(g_qid, PROC_SYSTEM, &m, SYSMSG_RECORD_SIZE, flags) < 0) {
             if (errno == EINTR) continue;
+            if (errno == ENOMSG) {
+                SleepMs(wait_ms > 1 ? 1 : static_cast<unsigned>(wait_ms));
+                continue;
+            }
             fprintf(stderr, "system_server: receive failed: %s\n", strerror(errno));
             return 1;
         }
         if (m.cmd == 0) continue;
         bool answer = Handle(&m) && m.src > 0;
-        if (verbose)
-            printf("system_server: cmd=%d src=%d -> %s result=%d length=%d\n", m.cmd, m.src,
-                   answer ? "answered" : "not answered", m.result, m.length);
-        if (!answer) continue;
-        m.type = m.src;
-        if (camcore::QueueSend(g_qid, &m, SYSMSG_RECORD_SIZE, IPC_NOWAIT) != 0)
-            fprintf(stderr, "system_server: reply to %d dropped: %s\n", m.src, strerror(errno));
+        if (g_verbose)
+            printf("system_server: cmd=%d src=%d seq=%u -> %s result=%d length=%d\n", m.cmd, m.src, m.reserved,
+                   answer                  ? "answered"
+                   : m.cmd == kRefDelayed ? "answer later"
+                                           : "not answered",
+                   m.result, m.length);
+        if (answer) SendReply(m);
     }
     printf("system_server: stopped\n");
     return 0;
