@@ -1061,8 +1061,10 @@ int CheckUserConfigFileValidity(const char* path, int* valid);
 int SetConfigToXML(const GlobalConfig* config);
 int SetConfigToXML_Ex(const GlobalConfig* config, const char* path);
 /* The guarded save: validates text through "/tmp/config.xml.tmp", then
- * replaces path atomically (a new file renamed over it, mode 0600).  0 (also
- * when a flag file holds saving back), or -1 with path unchanged. */
+ * replaces path atomically (a new file in its directory, synced, renamed over
+ * it, mode 0600).  0 (also when a flag file holds saving back), or -1 with
+ * path unchanged; only when the last step, syncing the directory, fails is
+ * the new file in place with -1, as it may not outlast a power cut. */
 int SaveConfigXml(const char* text, const char* path);
 /* Replaces the span from start_tag to end_tag (and the line break after it)
  * in the configuration file with text, or inserts text before the root's end

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "camcore/config.h"
+#include "camcore/diag.h"
 #include "config/document.h"
 #include "config/document_support.h"
 
@@ -72,6 +73,50 @@ TEST(DocumentSave, InvalidTextNeverReachesTheFile) {
         EXPECT_EQ(camtest::ReadFile(kConfigFile), Doc("old")) << bad;
         EXPECT_EQ(camtest::ReadFile(kValidation), bad) << "the text stays for inspection";
     }
+}
+
+// What the save says in each case; the document itself is never printed.
+TEST(DocumentSave, MessagesSayWhatHappened) {
+    struct Case {
+        const char* name;
+        const char* flag;  // present during the save, or null
+        std::string text;
+        const char* path;
+        int result;
+        const char* says;
+    } cases[] = {
+        {"factory mode", "/tmp/flag.mode.factory", Doc("new"), kConfigFile, 0, nullptr},
+        {"held", "/opt/ch/flag.not.save.config", Doc("new"), kConfigFile, 0,
+         "get flag flag.not.save.config , not save config\n\n"},
+        {"fixed", "/tmp/fix_dev_config.flag", Doc("new"), kConfigFile, 0,
+         "get flag flag.not.save.config , not save config\n\n"},
+        {"updating", "/tmp/updating_firmware", Doc("new"), kConfigFile, 0, "firmware updating , not save config\n\n"},
+        {"invalid", nullptr, "<Other Language=\"secret\"/>", kConfigFile, -1, "parse config.xml.tmp fail\n\n"},
+        {"valid", nullptr, Doc("new"), kConfigFile, 0, "parse config.xml.tmp success\n\n"},
+        {"no directory", nullptr, Doc("new"), "/mnt/nand/no/dir/config.xml", -1,
+         "open /mnt/nand/no/dir/config.xml error\r\n\n"},
+    };
+    for (const Case& k : cases) {
+        camtest::WriteFile(kConfigFile, Doc("old"));
+        if (k.flag != nullptr) camtest::WriteFile(k.flag, "");
+        debug_setlevel(~0u);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(SaveConfigXml(k.text.c_str(), k.path), k.result) << k.name;
+        const std::string said = testing::internal::GetCapturedStdout();
+        if (k.flag != nullptr) camtest::RemoveFile(k.flag);
+        if (k.says != nullptr) {
+            EXPECT_NE(said.find(k.says), std::string::npos) << k.name << ": " << said;
+        } else {
+            EXPECT_EQ(said, "") << k.name;
+        }
+        EXPECT_EQ(said.find("Language"), std::string::npos) << k.name << ": the document was printed";
+    }
+
+    camtest::WriteFile(kConfigFile, "<IPCConfig>\r\n</IPCConfig>\r\n");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(SaveConfigNode("<SystemConfig>\r\n", "<SystemConfig>", "</SystemConfig>"), -1);
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_NE(said.find("can not save <SystemConfig> cfg\n"), std::string::npos) << said;
 }
 
 // An old validation file (or a link planted there) is replaced, never
