@@ -8,7 +8,6 @@
 #include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,17 +50,6 @@ bool Readable(int fd, int ms) {
     return poll(&p, 1, ms) == 1;
 }
 
-// Under qemu-user the child of glibc's fork() crashes (set_robust_list is
-// not emulated there); the plain system call forks this single-threaded
-// test just as well.
-pid_t ForkProcess() {
-#if defined(__arm__)
-    return static_cast<pid_t>(syscall(SYS_fork));
-#else
-    return fork();
-#endif
-}
-
 // What the reader child reports once GetShmConfig returned.
 struct ReaderReport {
     int64_t config_minus_base;
@@ -98,7 +86,7 @@ TEST(ShmConfig, CreateOnAFreshDeviceGivesAZeroAreaAndMakesTheSegment) {
 TEST(ShmConfig, ReaderWaitsUntilTheServerPublishes) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
-    const pid_t child = ForkProcess();
+    const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         // A reader process that starts before the system server.
