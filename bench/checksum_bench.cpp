@@ -130,32 +130,11 @@ void BM_Aes256Ecb_1MB_vs_openssl(benchmark::State& state) {
 }
 BENCHMARK(BM_Aes256Ecb_1MB_vs_openssl);
 
-// The string cipher's work: a key schedule and one block, each time.
+// The string cipher's work: a key schedule and one block, each time.  Arg 0
+// enciphers (the writers' path), arg 1 deciphers (the readers' path, whose
+// decryption schedule costs more).
 void BM_Aes256OneBlockWithKey_vs_openssl(benchmark::State& state) {
-    uint8_t block[16] = "admin", out[32];
-    EVP_CIPHER_CTX* e = EVP_CIPHER_CTX_new();
-    Paired(
-        state, 0,
-        [&] {
-            crypto_aes_ctx ctx;
-            crypto_aes_expand_key(&ctx, kKey, 32);
-            aes_encrypt_(&ctx, out, block);
-            benchmark::DoNotOptimize(out);
-        },
-        [&] {
-            int n = 0;
-            EVP_EncryptInit_ex(e, EVP_aes_256_ecb(), nullptr, kKey, nullptr);
-            EVP_CIPHER_CTX_set_padding(e, 0);
-            EVP_EncryptUpdate(e, out, &n, block, 16);
-            benchmark::DoNotOptimize(out);
-        });
-    EVP_CIPHER_CTX_free(e);
-}
-BENCHMARK(BM_Aes256OneBlockWithKey_vs_openssl);
-
-// Deciphering one block with its key schedule (the configuration readers'
-// path): the decryption schedule costs more than the encryption one.
-void BM_Aes256OneBlockDecryptWithKey_vs_openssl(benchmark::State& state) {
+    const bool decrypt = state.range(0) != 0;
     uint8_t block[16] = "0123456789abcde", out[32];
     EVP_CIPHER_CTX* e = EVP_CIPHER_CTX_new();
     Paired(
@@ -163,19 +142,23 @@ void BM_Aes256OneBlockDecryptWithKey_vs_openssl(benchmark::State& state) {
         [&] {
             crypto_aes_ctx ctx;
             crypto_aes_expand_key(&ctx, kKey, 32);
-            aes_decrypt_(&ctx, out, block);
+            if (decrypt) {
+                aes_decrypt_(&ctx, out, block);
+            } else {
+                aes_encrypt_(&ctx, out, block);
+            }
             benchmark::DoNotOptimize(out);
         },
         [&] {
             int n = 0;
-            EVP_DecryptInit_ex(e, EVP_aes_256_ecb(), nullptr, kKey, nullptr);
+            EVP_CipherInit_ex(e, EVP_aes_256_ecb(), nullptr, kKey, nullptr, decrypt ? 0 : 1);
             EVP_CIPHER_CTX_set_padding(e, 0);
-            EVP_DecryptUpdate(e, out, &n, block, 16);
+            EVP_CipherUpdate(e, out, &n, block, 16);
             benchmark::DoNotOptimize(out);
         });
     EVP_CIPHER_CTX_free(e);
 }
-BENCHMARK(BM_Aes256OneBlockDecryptWithKey_vs_openssl);
+BENCHMARK(BM_Aes256OneBlockWithKey_vs_openssl)->ArgName("decrypt")->Arg(0)->Arg(1);
 
 }  // namespace
 
