@@ -5,6 +5,7 @@
 
 #include "camcore/config.h"
 #include "camcore/diag.h"
+#include "config/document.h"
 #include "config/sections.h"
 #include "config/xml_doc.h"
 
@@ -16,13 +17,15 @@ namespace {
 // fill; 0, or -1 with the messages of the section get operations.
 template <typename Fill>
 int WithElement(const char* func, const char* name, Fill fill) {
-    char* text = GetConfigXml(CONFIG_FILE_PATH());
-    if (text == nullptr) {
+    // Bounded like the whole-document readers: a file larger than any
+    // document is not one, and is not read further.
+    std::string text;
+    int rc = ReadDocumentFile(CONFIG_FILE_PATH(), &text);
+    if (rc == -1) {
         DebugPrint(DEBUG_LEVEL_ERROR, DEBUG_WAY_ALL, "[%s:%u]can not read config file\r\n\n", func, (unsigned)__LINE__);
         return -1;
     }
-    IXML_Document* doc = xml::Parse(text, strlen(text));
-    free(text);
+    IXML_Document* doc = rc == 0 ? xml::Parse(text.c_str(), strnlen(text.c_str(), text.size())) : nullptr;
     if (doc == nullptr) {
         DebugPrint(DEBUG_LEVEL_ERROR, DEBUG_WAY_ALL, "[%s:%u]ixmlParseBuffer error, cfgname=%s\r\n\n", func,
                    (unsigned)__LINE__, CONFIG_FILE_PATH());

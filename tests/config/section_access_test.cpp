@@ -56,6 +56,8 @@ TEST(SectionAccess, GetFailsOnMissingUnreadableOrMalformedFiles) {
         {"not XML", true, "<IPCConfig><SystemConfig></IPCConfig>"},
         {"empty file", true, ""},
         {"no such element", true, Document("<Other/>\r\n")},
+        // Well-formed, but larger than any document: not read whole.
+        {"oversized", true, Document("<SystemConfig>\r\n</SystemConfig>\r\n" + std::string(5u << 20, ' '))},
     };
     for (const FileCase& f : files) {
         if (f.present)
