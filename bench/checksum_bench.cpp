@@ -12,8 +12,12 @@
 #include <vector>
 
 #include "camcore/util.h"
+#include "paired.h"
 
 namespace {
+
+using camcore_bench::NowNs;
+using camcore_bench::Paired;
 
 const std::vector<uint8_t>& Buffer() {
     static const std::vector<uint8_t> buf = [] {
@@ -25,45 +29,13 @@ const std::vector<uint8_t>& Buffer() {
     return buf;
 }
 
-uint64_t NowNs() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
-}
-
-// Runs lib() and ref() once per iteration, the first place alternating so
-// neither gains from warm caches, and reports both times and their ratio.
-template <typename Lib, typename Ref>
-void Paired(benchmark::State& state, int64_t bytes, Lib lib, Ref ref) {
-    uint64_t lib_ns = 0, ref_ns = 0;
-    bool lib_first = false;
-    for (auto _ : state) {
-        uint64_t t0 = NowNs();
-        lib_first ? lib() : ref();
-        uint64_t t1 = NowNs();
-        lib_first ? ref() : lib();
-        uint64_t t2 = NowNs();
-        lib_ns += lib_first ? t1 - t0 : t2 - t1;
-        ref_ns += lib_first ? t2 - t1 : t1 - t0;
-        lib_first = !lib_first;
-    }
-    state.counters["lib_ns"] = benchmark::Counter(static_cast<double>(lib_ns), benchmark::Counter::kAvgIterations);
-    state.counters["ref_ns"] = benchmark::Counter(static_cast<double>(ref_ns), benchmark::Counter::kAvgIterations);
-    state.counters["ratio"] = ref_ns ? static_cast<double>(lib_ns) / static_cast<double>(ref_ns) : 0.0;
-    if (bytes > 0 && lib_ns > 0 && ref_ns > 0) {
-        const double n = static_cast<double>(bytes) * static_cast<double>(state.iterations());
-        state.counters["lib_MBps"] = n / (static_cast<double>(lib_ns) / 1e9) / 1e6;
-        state.counters["ref_MBps"] = n / (static_cast<double>(ref_ns) / 1e9) / 1e6;
-    }
-}
-
 // CRC-32 of 16 MB: GetCrcValue beside zlib's crc32.
 void BM_Crc32_16MB_vs_zlib(benchmark::State& state) {
     const auto& buf = Buffer();
     Paired(
-        state, static_cast<int64_t>(buf.size()),
-        [&] { benchmark::DoNotOptimize(GetCrcValue(buf.data(), static_cast<uint32_t>(buf.size()))); },
-        [&] { benchmark::DoNotOptimize(crc32(0L, buf.data(), static_cast<uInt>(buf.size()))); });
+        state, [&] { benchmark::DoNotOptimize(GetCrcValue(buf.data(), static_cast<uint32_t>(buf.size()))); },
+        [&] { benchmark::DoNotOptimize(crc32(0L, buf.data(), static_cast<uInt>(buf.size()))); }, 1,
+        static_cast<int64_t>(buf.size()));
 }
 BENCHMARK(BM_Crc32_16MB_vs_zlib)->Unit(benchmark::kMillisecond);
 
@@ -71,8 +43,8 @@ BENCHMARK(BM_Crc32_16MB_vs_zlib)->Unit(benchmark::kMillisecond);
 void BM_Crc32_1KB_vs_zlib(benchmark::State& state) {
     const auto& buf = Buffer();
     Paired(
-        state, 1024, [&] { benchmark::DoNotOptimize(GetCrcValue(buf.data(), 1024)); },
-        [&] { benchmark::DoNotOptimize(crc32(0L, buf.data(), 1024)); });
+        state, [&] { benchmark::DoNotOptimize(GetCrcValue(buf.data(), 1024)); },
+        [&] { benchmark::DoNotOptimize(crc32(0L, buf.data(), 1024)); }, 1, 1024);
 }
 BENCHMARK(BM_Crc32_1KB_vs_zlib);
 
@@ -80,7 +52,7 @@ BENCHMARK(BM_Crc32_1KB_vs_zlib);
 void BM_Md5_16MB_vs_openssl(benchmark::State& state) {
     const auto& buf = Buffer();
     Paired(
-        state, static_cast<int64_t>(buf.size()),
+        state,
         [&] {
             tps_MD5_CTX ctx;
             uint8_t digest[16];
@@ -94,7 +66,8 @@ void BM_Md5_16MB_vs_openssl(benchmark::State& state) {
             unsigned int len = 0;
             EVP_Digest(buf.data(), buf.size(), digest, &len, EVP_md5(), nullptr);
             benchmark::DoNotOptimize(digest);
-        });
+        },
+        1, static_cast<int64_t>(buf.size()));
 }
 BENCHMARK(BM_Md5_16MB_vs_openssl)->Unit(benchmark::kMillisecond);
 
@@ -116,7 +89,7 @@ void BM_Aes256Ecb_1MB_vs_openssl(benchmark::State& state) {
     EVP_EncryptInit_ex(e, EVP_aes_256_ecb(), nullptr, kKey, nullptr);
     EVP_CIPHER_CTX_set_padding(e, 0);
     Paired(
-        state, static_cast<int64_t>(kAesBytes),
+        state,
         [&] {
             for (size_t i = 0; i < kAesBytes; i += 16) aes_encrypt_(&ctx, &out[i], &buf[i]);
             benchmark::DoNotOptimize(out.data());
@@ -125,7 +98,8 @@ void BM_Aes256Ecb_1MB_vs_openssl(benchmark::State& state) {
             int n = 0;
             EVP_EncryptUpdate(e, out.data(), &n, buf.data(), static_cast<int>(kAesBytes));
             benchmark::DoNotOptimize(out.data());
-        });
+        },
+        1, static_cast<int64_t>(kAesBytes));
     EVP_CIPHER_CTX_free(e);
 }
 BENCHMARK(BM_Aes256Ecb_1MB_vs_openssl);
@@ -138,7 +112,7 @@ void BM_Aes256OneBlockWithKey_vs_openssl(benchmark::State& state) {
     uint8_t block[16] = "0123456789abcde", out[32];
     EVP_CIPHER_CTX* e = EVP_CIPHER_CTX_new();
     Paired(
-        state, 0,
+        state,
         [&] {
             crypto_aes_ctx ctx;
             crypto_aes_expand_key(&ctx, kKey, 32);
@@ -155,7 +129,8 @@ void BM_Aes256OneBlockWithKey_vs_openssl(benchmark::State& state) {
             EVP_CIPHER_CTX_set_padding(e, 0);
             EVP_CipherUpdate(e, out, &n, block, 16);
             benchmark::DoNotOptimize(out);
-        });
+        },
+        1, 0);
     EVP_CIPHER_CTX_free(e);
 }
 BENCHMARK(BM_Aes256OneBlockWithKey_vs_openssl)->ArgName("decrypt")->Arg(0)->Arg(1);

@@ -2,11 +2,8 @@
 // clock read, a passing one beside a raw 276-byte loopback datagram.  The
 // *PairedRatio cases time both in one loop and report lib/raw as "ratio".
 // Run inside tools/sandbox/camcore-sandbox (it binds 127.0.0.1:9999).
-#include <benchmark/benchmark.h>
-
-#include "camcore/diag.h"
-
 #include <arpa/inet.h>
+#include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -17,7 +14,13 @@
 #include <ctime>
 #include <thread>
 
+#include "camcore/diag.h"
+#include "paired.h"
+
 namespace {
+
+using camcore_bench::NowNs;
+using camcore_bench::Paired;
 
 sockaddr_in DebugAddress() {
     sockaddr_in a;
@@ -99,35 +102,6 @@ void BM_DebugPrintPassing(benchmark::State& state) {
 }
 BENCHMARK(BM_DebugPrintPassing);
 
-uint64_t NowNs() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return (uint64_t)ts.tv_sec * 1000000000u + (uint64_t)ts.tv_nsec;
-}
-
-// The anchor and the library path alternate within one loop, batch calls at a
-// time, so load on the machine falls on both alike; which goes first
-// alternates too.  "ratio" is library time over anchor time.
-template <typename Raw, typename Lib>
-void Paired(benchmark::State& state, int batch, Raw raw, Lib lib) {
-    uint64_t rawNs = 0, libNs = 0;
-    bool libFirst = false;
-    for (auto _ : state) {
-        uint64_t t0 = NowNs();
-        for (int i = 0; i < batch; ++i) libFirst ? lib() : raw();
-        uint64_t t1 = NowNs();
-        for (int i = 0; i < batch; ++i) libFirst ? raw() : lib();
-        uint64_t t2 = NowNs();
-        rawNs += libFirst ? t2 - t1 : t1 - t0;
-        libNs += libFirst ? t1 - t0 : t2 - t1;
-        libFirst = !libFirst;
-    }
-    double calls = (double)state.iterations() * batch;
-    state.counters["raw_ns"] = calls > 0 ? (double)rawNs / calls : 0.0;
-    state.counters["lib_ns"] = calls > 0 ? (double)libNs / calls : 0.0;
-    state.counters["ratio"] = rawNs ? (double)libNs / (double)rawNs : 0.0;
-}
-
 // A filtered-out message (level 8 against the mask 1) beside one clock read:
 // it should cost little more than the read it makes.
 void BM_FilteredPairedRatio(benchmark::State& state) {
@@ -135,12 +109,12 @@ void BM_FilteredPairedRatio(benchmark::State& state) {
     int n = 0;
     timespec ts;
     Paired(
-        state, 64,
+        state, [&] { benchmark::DoNotOptimize(DebugPrint(8, 7, "[%s:%u]filtered %d\n\n", __func__, __LINE__, ++n)); },
         [&] {
             clock_gettime(CLOCK_MONOTONIC, &ts);
             benchmark::DoNotOptimize(ts);
         },
-        [&] { benchmark::DoNotOptimize(DebugPrint(8, 7, "[%s:%u]filtered %d\n\n", __func__, __LINE__, ++n)); });
+        64);
 }
 BENCHMARK(BM_FilteredPairedRatio);
 
@@ -157,8 +131,8 @@ void BM_PrintPairedRatio(benchmark::State& state) {
     strcpy(d.text, "0x12345678 [BM_PrintPairedRatio:99]passing 1\n");
     int n = 0;
     Paired(
-        state, 1, [&] { sendto(s, &d, sizeof d, MSG_DONTWAIT, (sockaddr*)&to, sizeof to); },
-        [&] { DebugPrint(1, 7, "[%s:%u]passing %d\n\n", __func__, __LINE__, ++n); });
+        state, [&] { DebugPrint(1, 7, "[%s:%u]passing %d\n\n", __func__, __LINE__, ++n); },
+        [&] { sendto(s, &d, sizeof d, MSG_DONTWAIT, (sockaddr*)&to, sizeof to); });
     close(s);
 }
 BENCHMARK(BM_PrintPairedRatio);

@@ -3,9 +3,6 @@
 // cases time both in one loop and report lib/raw as "ratio".
 // Run inside tools/sandbox/camcore-sandbox (it keys a segment from /opt/ch).
 #include <benchmark/benchmark.h>
-
-#include "camcore/ipc.h"
-
 #include <sys/ipc.h>
 #include <sys/msg.h>
 
@@ -13,7 +10,13 @@
 #include <ctime>
 #include <vector>
 
+#include "camcore/ipc.h"
+#include "paired.h"
+
 namespace {
+
+using camcore_bench::NowNs;
+using camcore_bench::Paired;
 
 // A private queue: nothing of the camera's keys is touched.
 class PrivateQueue {
@@ -57,34 +60,6 @@ void BM_MsgSendMsgRecv(benchmark::State& state) {
 }
 BENCHMARK(BM_MsgSendMsgRecv)->Arg(32)->Arg(264)->Arg(2012);
 
-uint64_t NowNs() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return (uint64_t)ts.tv_sec * 1000000000u + (uint64_t)ts.tv_nsec;
-}
-
-// The anchor and the library path alternate within one loop, so load on the
-// machine falls on both alike; which goes first alternates too.  "ratio" is
-// library time over anchor time.
-template <typename Raw, typename Lib>
-void Paired(benchmark::State& state, Raw raw, Lib lib) {
-    uint64_t rawNs = 0, libNs = 0;
-    bool libFirst = false;
-    for (auto _ : state) {
-        uint64_t t0 = NowNs();
-        libFirst ? lib() : raw();
-        uint64_t t1 = NowNs();
-        libFirst ? raw() : lib();
-        uint64_t t2 = NowNs();
-        rawNs += libFirst ? t2 - t1 : t1 - t0;
-        libNs += libFirst ? t1 - t0 : t2 - t1;
-        libFirst = !libFirst;
-    }
-    state.counters["raw_ns"] = benchmark::Counter((double)rawNs, benchmark::Counter::kAvgIterations);
-    state.counters["lib_ns"] = benchmark::Counter((double)libNs, benchmark::Counter::kAvgIterations);
-    state.counters["ratio"] = rawNs ? (double)libNs / (double)rawNs : 0.0;
-}
-
 // One send and one receive of a record of the channel sizes.  On a 64-bit
 // host the library copies through the kernel's {long; body} form; that copy
 // should stay under 5% of the exchange.
@@ -102,13 +77,13 @@ void BM_MsgPairedRatio(benchmark::State& state) {
     Paired(
         state,
         [&] {
+            MsgSend(q.id(), rec.data(), size);
+            benchmark::DoNotOptimize(MsgRecv(q.id(), 3, rec.data(), size));
+        },
+        [&] {
             msg.mtype = 3;
             msgsnd(q.id(), &msg, size - 4, 0);
             benchmark::DoNotOptimize(msgrcv(q.id(), &msg, size - 4, 3, 0));
-        },
-        [&] {
-            MsgSend(q.id(), rec.data(), size);
-            benchmark::DoNotOptimize(MsgRecv(q.id(), 3, rec.data(), size));
         });
 }
 BENCHMARK(BM_MsgPairedRatio)->Arg(32)->Arg(264)->Arg(532)->Arg(1040)->Arg(2012);
@@ -124,12 +99,11 @@ void BM_ShmWritePairedRatio(benchmark::State& state) {
     }
     std::vector<unsigned char> src(SHM_SLOT_SIZE, 0x5A), dst(SHM_SLOT_SIZE * 2);
     Paired(
-        state,
+        state, [&] { benchmark::DoNotOptimize(ShmWrite(SHM_SLOT_SIZE, src.data(), SHM_SLOT_SIZE)); },
         [&] {
             memcpy(dst.data() + SHM_SLOT_SIZE, src.data(), SHM_SLOT_SIZE);
             benchmark::ClobberMemory();
-        },
-        [&] { benchmark::DoNotOptimize(ShmWrite(SHM_SLOT_SIZE, src.data(), SHM_SLOT_SIZE)); });
+        });
     state.SetBytesProcessed(state.iterations() * SHM_SLOT_SIZE);
     ShmRelease(id);
 }

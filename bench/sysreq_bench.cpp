@@ -5,28 +5,32 @@
 // Uses the device's keys: run it on a scratch device,
 //   tools/sandbox/camcore-sandbox -- <build>/bench/bench_sysreq_bench
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/ipc.h>
+#include <sys/msg.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <spawn.h>
 #include <string>
-#include <sys/ipc.h>
-#include <sys/msg.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "../tools/system_server/commands.h"
 #include "camcore/diag.h"
 #include "camcore/ipc.h"
 #include "camcore/sysreq.h"
+#include "paired.h"
 #include "sysreq/channel.h"
 
 extern char** environ;
 
 namespace {
+
+using camcore_bench::NowNs;
+using camcore_bench::Paired;
 
 int g_echo_qid = -1;
 
@@ -78,41 +82,10 @@ void BM_SysReqRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_SysReqRoundTrip)->Arg(0)->Arg(64)->Arg(4096)->Arg(32768);
 
-uint64_t NowNs() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
-}
-
-// Raw ping-pong and library round trip alternate within one loop, first one
-// then the other, so load on the machine falls on both alike; "ratio" is
-// library time over raw time.
-template <typename F>
-void Paired(benchmark::State& state, F lib) {
-    uint64_t raw = 0, own = 0;
-    bool libFirst = false;
-    for (auto _ : state) {
-        uint64_t t0 = NowNs();
-        bool ok = libFirst ? lib() : (RawPingPong(), true);
-        uint64_t t1 = NowNs();
-        ok = (libFirst ? (RawPingPong(), true) : lib()) && ok;
-        uint64_t t2 = NowNs();
-        raw += libFirst ? t2 - t1 : t1 - t0;
-        own += libFirst ? t1 - t0 : t2 - t1;
-        libFirst = !libFirst;
-        if (!ok) {
-            state.SkipWithError("no answer");
-            break;
-        }
-    }
-    state.counters["raw_ns"] = benchmark::Counter(static_cast<double>(raw), benchmark::Counter::kAvgIterations);
-    state.counters["lib_ns"] = benchmark::Counter(static_cast<double>(own), benchmark::Counter::kAvgIterations);
-    state.counters["ratio"] = raw ? static_cast<double>(own) / static_cast<double>(raw) : 0.0;
-}
-
 void BM_RoundTripRatio(benchmark::State& state) {
     std::string data(static_cast<size_t>(state.range(0)), 'a'), out(data.size(), '\0');
-    Paired(state, [&] { return FullRequest(data, &out); });
+    Paired(
+        state, [&] { return FullRequest(data, &out); }, [] { RawPingPong(); });
 }
 BENCHMARK(BM_RoundTripRatio)->Arg(0)->Arg(64)->Arg(4096)->Arg(32768);
 
@@ -120,13 +93,16 @@ BENCHMARK(BM_RoundTripRatio)->Arg(0)->Arg(64)->Arg(4096)->Arg(32768);
 // queue comes before the server can have answered, so each read costs about
 // one 10 ms poll.  Shown beside the raw ping-pong all the same.
 void BM_PolledReadRatio(benchmark::State& state) {
-    Paired(state, [] {
-        void* data = nullptr;
-        int length = 0;
-        bool ok = MsgGetModuleConfig(kRefDeviceTime, &data, &length, 1) == 0;
-        free(data);
-        return ok;
-    });
+    Paired(
+        state,
+        [] {
+            void* data = nullptr;
+            int length = 0;
+            bool ok = MsgGetModuleConfig(kRefDeviceTime, &data, &length, 1) == 0;
+            free(data);
+            return ok;
+        },
+        [] { RawPingPong(); });
 }
 BENCHMARK(BM_PolledReadRatio)->Iterations(50);
 
