@@ -189,8 +189,9 @@ int VPrint(int process, unsigned level, int way, const char* format, va_list ap)
     char* text = (char*)malloc(kFormatSize);
     char* chunk = (char*)malloc(DEBUG_CHUNK_SIZE);
     if (text && chunk && format) {
-        int n = vsnprintf(text, kFormatSize, format, ap);
-        size_t len = n < 0 ? 0 : ((size_t)n >= kFormatSize ? kFormatSize - 1 : (size_t)n);
+        // The text is the string in the buffer: a NUL formatted into it (%c of
+        // 0) ends it, so the last chunk still gets its line feed.
+        size_t len = vsnprintf(text, kFormatSize, format, ap) < 0 ? 0 : strnlen(text, kFormatSize);
         if (way != 0 && len > 0 && ((unsigned)way & 7u) != 0) EmitText(process, level, text, len, chunk);
     }
     free(chunk);

@@ -90,6 +90,10 @@ TEST(DebugPrint, LevelAndWayMasks) {
 TEST(DebugPrint, EmptyTextPrintsNothing) {
     EXPECT_EQ(Captured([] { DebugPrint(1, 7, "%s", ""); }), "");
     EXPECT_EQ(Captured([] { DebugPrint3(""); }), "");
+    // A NUL formatted into the text ends it: nothing, or the text before it
+    // with its line feed.
+    EXPECT_EQ(Captured([] { DebugPrint(1, 7, "%c", 0); }), "");
+    EXPECT_EQ(Captured([] { DebugPrint(1, 7, "ab%cde", 0); }), ThreadPrefix() + "ab\n");
 }
 
 TEST(DebugPrint, SixHundredBytesGiveThreeDatagrams) {
