@@ -275,7 +275,8 @@ int GetMaxVideoResEntry(int stream, char* text, int* fps);
  * table does not have. */
 int getFakeRes(FakeResolution* out);
 /* Loads the fake names (once, unless a reload was asked for) and applies them
- * to table (may be NULL).  0 when names are loaded, -1 otherwise. */
+ * to table (may be NULL) on the call that loads them; later calls leave the
+ * table alone.  0 when names are loaded, -1 otherwise. */
 int InitFakeResolution(VideoResEntry* table);
 /* The next InitFakeResolution loads the fake names again.  0. */
 int ForceReloadFakeResolution(void);

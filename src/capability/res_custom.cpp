@@ -116,7 +116,12 @@ bool ParseCustomText(const char* data, size_t len, bool cut, size_t max_entries,
                     (unsigned)kCustomReadLimit);
             continue;
         }
-        // A carriage return ends the line.
+        // Short lines go by their length as split at line feeds, a CR
+        // included; a carriage return then ends the line.
+        if (raw < kCustomLineMin) {
+            if (!Blank(line, raw)) CAM_ERR("skip line %d of %s: too short\n\n", number, VIDEO_RES_CUSTOM_FILE);
+            continue;
+        }
         const char* cr = static_cast<const char*>(memchr(line, '\r', raw));
         size_t n = cr ? static_cast<size_t>(cr - line) : raw;
         if (n > kCustomLineMax) {
@@ -126,10 +131,6 @@ bool ParseCustomText(const char* data, size_t len, bool cut, size_t max_entries,
         }
         if (memchr(line, '\0', n) != nullptr) {
             CAM_ERR("skip line %d of %s: NUL byte\n\n", number, VIDEO_RES_CUSTOM_FILE);
-            continue;
-        }
-        if (n < kCustomLineMin) {
-            if (!Blank(line, n)) CAM_ERR("skip line %d of %s: too short\n\n", number, VIDEO_RES_CUSTOM_FILE);
             continue;
         }
         CustomLine entry;

@@ -93,7 +93,7 @@ int LoadFakeNames() {
 }
 
 // Renames the widest entry name of each stream that has a fake name.
-void ApplyFakeNames(VideoResEntry* table) {
+void ApplyFakeNames(VideoResEntry* table, bool report) {
     for (int stream = 0; stream < VIDEO_RES_STREAMS; ++stream) {
         FakeResolution& f = g_fake[stream];
         if (f.fake_name[0] == '\0') continue;
@@ -109,7 +109,7 @@ void ApplyFakeNames(VideoResEntry* table) {
         }
         if (widest == nullptr) continue;
         snprintf(f.true_name, sizeof f.true_name, "%s", widest);
-        CAM_INFO("%d: %s->%s\n", stream, f.true_name, f.fake_name);
+        if (report) CAM_INFO("%d: %s->%s\n", stream, f.true_name, f.fake_name);
         SetFakeRes(table, stream, f.true_name, f.fake_name);
     }
 }
@@ -120,13 +120,12 @@ extern "C" {
 
 int InitFakeResolution(VideoResEntry* table) {
     if (!AnyModuleFlag()) return -1;
-    if (g_fake_state == FakeState::kNotLoaded || g_fake_reload) {
-        if (LoadFakeNames() != 0) return -1;
-    } else if (g_fake_state == FakeState::kFailed) {
-        return -1;
-    }
-    // Tables handed in are fresh copies of the real one: name them each time.
-    if (table != nullptr) ApplyFakeNames(table);
+    // Later calls leave the table alone: it already carries the fake names,
+    // and renaming again would take the next widest name for the true one.
+    if (g_fake_state != FakeState::kNotLoaded && !g_fake_reload)
+        return g_fake_state == FakeState::kLoaded ? 0 : -1;
+    if (LoadFakeNames() != 0) return -1;
+    if (table != nullptr) ApplyFakeNames(table, true);
     return 0;
 }
 
@@ -149,3 +148,16 @@ int getFakeRes(FakeResolution* out) {
 }
 
 }  // extern "C"
+
+namespace camcore {
+namespace res {
+
+bool AdvertiseFakeNames(VideoResEntry* copy) {
+    bool loading = g_fake_state == FakeState::kNotLoaded || g_fake_reload;
+    if (InitFakeResolution(nullptr) != 0) return false;
+    if (copy != nullptr) ApplyFakeNames(copy, loading);
+    return true;
+}
+
+}  // namespace res
+}  // namespace camcore

@@ -68,6 +68,11 @@ constexpr size_t kCustomLineMax = 127;
 constexpr size_t kCustomLineMin = 20;
 constexpr size_t kTableCapacity = VIDEO_RES_MAX_ENTRIES;  // terminator included
 
+// Loads the fake names as InitFakeResolution does and gives them to `copy`,
+// a fresh copy of the real table (renamed on every call).  False when no
+// names are loaded.
+bool AdvertiseFakeNames(VideoResEntry* copy);
+
 // Whether a text may stand in the resolution list: no separators of the
 // list (',' ';'), no control bytes, shorter than `size`.
 bool ListSafeText(const std::string& text, size_t size);

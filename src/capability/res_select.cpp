@@ -147,7 +147,7 @@ VideoResEntry* Advertised(const VideoResEntry* real) {
         ++n;
     }
     g_advertised[n] = VideoResEntry{};
-    return InitFakeResolution(g_advertised) == 0 ? g_advertised : nullptr;
+    return camcore::res::AdvertiseFakeNames(g_advertised) ? g_advertised : nullptr;
 }
 
 }  // namespace

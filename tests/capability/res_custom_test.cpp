@@ -41,6 +41,11 @@ const ParseCase kParse[] = {
     {"blanks before numbers", "VGA,H264, 1, 500, 50, 2000, 25, 5, 30, 0, 0, 30\n", true, {"VGA"}},
     {"text after the tenth number is ignored", std::string(kLine1080) + ",99 comment\n", true, {"1080P"}},
     {"short lines are skipped", "# my sizes\n" + std::string(kLine1080) + "\n", true, {"1080P"}},
+    // The length of a line counts its CR: 18 characters and CR are short,
+    // 19 and CR are a line without fields.
+    {"short crlf line skipped", "# sizes of my mode\r\n" + std::string(kLine1080) + "\r\n", true, {"1080P"}},
+    {"20 characters with the CR spoil the file", "# sizes of my model\r\n" + std::string(kLine1080) + "\r\n",
+     false, {}},
     {"nine numbers spoil the file", std::string(kLine1080) + "\nD1,H264,1,500,50,2000,25,5,30,0,0\n", false, {}},
     {"a missing codec spoils the file", std::string(kLine1080) + "\n1080P H264 0 3000 500 9000 25 5 30 1\n", false,
      {}},

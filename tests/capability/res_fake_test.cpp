@@ -192,6 +192,27 @@ TEST(FakeNames, UnusableNamesAreSkipped) {
     EXPECT_EQ(CountName(GetVideoResEntry(1), "2560X1440"), 3);
 }
 
+// The call that loads the names renames the caller's table; later calls
+// leave it alone (renaming again would take the next widest name).
+TEST(FakeNames, LaterCallsLeaveTheTableAlone) {
+    Device(FakeXml("1080P"));
+    std::vector<VideoResEntry> mine(res_list_t07, res_list_t07 + 28);
+    EXPECT_EQ(InitFakeResolution(mine.data()), 0);
+    EXPECT_EQ(CountName(mine.data(), "2560X1440"), 0);
+    EXPECT_EQ(CountName(mine.data(), "1080P"), 6);
+    EXPECT_EQ(InitFakeResolution(mine.data()), 0);
+    EXPECT_EQ(CountName(mine.data(), "2304X1296"), 3);
+    EXPECT_EQ(CountName(mine.data(), "1080P"), 6);
+    // The advertised table is renamed on each call, reported only on loading.
+    Messages m;
+    EXPECT_EQ(CountName(GetVideoResEntry(1), "2560X1440"), 0);
+    EXPECT_EQ(CountName(GetVideoResEntry(1), "2304X1296"), 3);
+    EXPECT_EQ(m.Take().find("->1080P\n"), std::string::npos);
+    FakeResolution out[3] = {};
+    EXPECT_EQ(getFakeRes(out), 1);
+    EXPECT_STREQ(out[0].true_name, "2560X1440");
+}
+
 TEST(FakeNames, SameNameChangesNothing) {
     Device(FakeXml("2560X1440"));
     EXPECT_EQ(InitFakeResolution(nullptr), 0);
