@@ -30,6 +30,10 @@ constexpr size_t kWriteChunk = 4096;
 
 SaveFaultHook g_fault_hook = nullptr;
 
+// The save's messages name the public call (func) that asked for the save.
+#define SAVE_ERR(fmt, ...) \
+    DebugPrint(DEBUG_LEVEL_ERROR, DEBUG_WAY_ALL, "[%s:%u]" fmt, func, (unsigned)__LINE__, ##__VA_ARGS__)
+
 bool Fault(const char* step) { return g_fault_hook != nullptr && g_fault_hook(step); }
 
 // Writes the text in chunks, checking every write; false on any failure.
@@ -50,17 +54,17 @@ bool SyncAndClose(int fd) {
 }
 
 // The validation copy in /tmp: never through a link someone left there.
-bool WriteValidationFile(const std::string& text) {
+bool WriteValidationFile(const char* func, const std::string& text) {
     unlink(kValidationFile);
     const int fd = Fault("open") ? -1
                                  : open(kValidationFile, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
-        CAM_ERR("open error\r\n\n");
+        SAVE_ERR("open error\r\n\n");
         return false;
     }
     const bool written = WriteText(fd, text);
     if (!SyncAndClose(fd) || !written) {
-        CAM_ERR("write %s error\r\n\n", kValidationFile);
+        SAVE_ERR("write %s error\r\n\n", kValidationFile);
         return false;
     }
     return true;
@@ -76,7 +80,7 @@ std::string DirectoryOf(const std::string& path) {
 // Replaces path with the text so that a power cut at any moment leaves the
 // old file or the new one: a new file in the same directory, written,
 // synced, renamed over the target, then the directory synced.
-bool ReplaceFile(const std::string& text, const char* path) {
+bool ReplaceFile(const char* func, const std::string& text, const char* path) {
     const std::string dir = DirectoryOf(path);
     const char* slash = strrchr(path, '/');
     // A fixed name, so that what a power cut left behind is replaced by the
@@ -86,18 +90,18 @@ bool ReplaceFile(const std::string& text, const char* path) {
     const int fd = Fault("open") ? -1
                                  : open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
-        CAM_ERR("open %s error\r\n\n", path);
+        SAVE_ERR("open %s error\r\n\n", path);
         return false;
     }
     const bool written = WriteText(fd, text);
     const bool synced = SyncAndClose(fd);
     if (!written || !synced) {
-        CAM_ERR("write %s error\r\n\n", path);
+        SAVE_ERR("write %s error\r\n\n", path);
         unlink(temp.c_str());
         return false;
     }
     if (Fault("rename") || rename(temp.c_str(), path) != 0) {
-        CAM_ERR("rename %s error\r\n\n", path);
+        SAVE_ERR("rename %s error\r\n\n", path);
         unlink(temp.c_str());
         return false;
     }
@@ -105,9 +109,11 @@ bool ReplaceFile(const std::string& text, const char* path) {
     const int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     bool dir_synced = dfd >= 0 && !Fault("dirsync") && fsync(dfd) == 0;
     if (dfd >= 0) close(dfd);
-    if (!dir_synced) CAM_ERR("sync %s error\r\n\n", dir.c_str());
+    if (!dir_synced) SAVE_ERR("sync %s error\r\n\n", dir.c_str());
     return dir_synced;
 }
+
+#undef SAVE_ERR
 
 enum class Load { kOk, kUnreadable, kMalformed, kNoRoot };
 
@@ -261,7 +267,7 @@ extern "C" int SaveConfigXml(const char* text, const char* path) {
     }
     if (text == nullptr || path == nullptr || *path == '\0') return -1;
     const std::string body(text);
-    if (!camcore::cfg::WriteValidationFile(body)) return -1;
+    if (!camcore::cfg::WriteValidationFile(__FUNCTION__, body)) return -1;
     GlobalConfig* scratch = static_cast<GlobalConfig*>(malloc(sizeof(GlobalConfig)));
     const bool valid = scratch != nullptr &&
                        camcore::cfg::LoadDocument(camcore::cfg::kValidationFile, scratch) == Load::kOk;
@@ -272,7 +278,7 @@ extern "C" int SaveConfigXml(const char* text, const char* path) {
     }
     CAM_INFO("parse config.xml.tmp success\n\n");
     unlink(camcore::cfg::kValidationFile);
-    return camcore::cfg::ReplaceFile(body, path) ? 0 : -1;
+    return camcore::cfg::ReplaceFile(__FUNCTION__, body, path) ? 0 : -1;
 }
 
 extern "C" int SaveConfigNode(const char* text, const char* start_tag, const char* end_tag) {

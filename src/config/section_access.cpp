@@ -95,8 +95,9 @@ extern "C" int SetAlarmConfig(const AlarmConfig* c) { return SetSection(__FUNCTI
 extern "C" int GetConfigVersion(char* version) {
     if (version == nullptr) return -1;
     memset(version, 0, CONFIG_VERSION_LEN);
-    return camcore::cfg::WithElement(__FUNCTION__, "ConfigVersion", [&](IXML_Element* node) {
-        CAM_INFO("found ConfigVersion tag\n\n");
+    const char* func = __FUNCTION__;  // inside the lambda it would name the lambda
+    return camcore::cfg::WithElement(func, "ConfigVersion", [&](IXML_Element* node) {
+        DebugPrint(DEBUG_LEVEL_INFO, DEBUG_WAY_ALL, "[%s:%u]found ConfigVersion tag\n\n", func, (unsigned)__LINE__);
         camcore::cfg::Read(camcore::cfg::kConfigVersionElement, node, version, 0);
     });
 }

@@ -34,12 +34,16 @@ uint32_t* ReadyWord(void* base) {
     return static_cast<uint32_t*>(base);
 }
 
+// Messages carry the public call's name (func), as the attach is its work.
+#define SHM_LOG(level, fmt, ...) \
+    DebugPrint((level), DEBUG_WAY_ALL, "[%s:%u]" fmt, func, (unsigned)__LINE__, ##__VA_ARGS__)
+
 // Finds or creates the segment and attaches it; null (and nothing
 // remembered) on any failure.
-void* AttachSegment() {
+void* AttachSegment(const char* func) {
     const key_t key = ftok(kKeyPath, SHM_CONFIG_PROJECT_ID);
     if (key == static_cast<key_t>(-1)) {
-        CAM_ERR("ftok get shm key failed, err=%s\n\n", strerror(errno));
+        SHM_LOG(DEBUG_LEVEL_ERROR, "ftok get shm key failed, err=%s\n\n", strerror(errno));
         return nullptr;
     }
     bool created = false;
@@ -49,31 +53,34 @@ void* AttachSegment() {
         created = true;
     }
     if (id < 0) {
-        CAM_ERR("shmget get shm key %#x failed, err=%s\n\n", static_cast<unsigned>(key), strerror(errno));
+        SHM_LOG(DEBUG_LEVEL_ERROR, "shmget get shm key %#x failed, err=%s\n\n", static_cast<unsigned>(key),
+                strerror(errno));
         return nullptr;
     }
     // A segment left under this key by something else may be smaller than
     // the configuration; reading or writing it would run past its end.
     struct shmid_ds ds;
     if (shmctl(id, IPC_STAT, &ds) != 0) {
-        CAM_ERR("shmctl stat shm id %d failed, err=%s\n\n", id, strerror(errno));
+        SHM_LOG(DEBUG_LEVEL_ERROR, "shmctl stat shm id %d failed, err=%s\n\n", id, strerror(errno));
         return nullptr;
     }
     if (ds.shm_segsz < static_cast<size_t>(SHM_CONFIG_SIZE)) {
-        CAM_ERR("shm key %#x id %d has %u bytes, need %u, refused\n\n", static_cast<unsigned>(key), id,
-                static_cast<unsigned>(ds.shm_segsz), static_cast<unsigned>(SHM_CONFIG_SIZE));
+        SHM_LOG(DEBUG_LEVEL_ERROR, "shm key %#x id %d has %u bytes, need %u, refused\n\n", static_cast<unsigned>(key),
+                id, static_cast<unsigned>(ds.shm_segsz), static_cast<unsigned>(SHM_CONFIG_SIZE));
         return nullptr;
     }
     void* addr = shmat(id, nullptr, 0);
     if (addr == reinterpret_cast<void*>(-1)) {
-        CAM_ERR("shmat shm id %d failed, err=%s\n\n", id, strerror(errno));
+        SHM_LOG(DEBUG_LEVEL_ERROR, "shmat shm id %d failed, err=%s\n\n", id, strerror(errno));
         return nullptr;
     }
-    CAM_INFO("pid %u %s shared memory id: %d, shmAddr=%#x, key=%#x\n\n", static_cast<unsigned>(getpid()),
-             created ? "create" : "get", id, static_cast<unsigned>(reinterpret_cast<uintptr_t>(addr)),
-             static_cast<unsigned>(key));
+    SHM_LOG(DEBUG_LEVEL_INFO, "pid %u %s shared memory id: %d, shmAddr=%#x, key=%#x\n\n",
+            static_cast<unsigned>(getpid()), created ? "create" : "get", id,
+            static_cast<unsigned>(reinterpret_cast<uintptr_t>(addr)), static_cast<unsigned>(key));
     return addr;
 }
+
+#undef SHM_LOG
 
 GlobalConfig* ConfigArea(void* base) {
     return reinterpret_cast<GlobalConfig*>(static_cast<char*>(base) + SHM_CONFIG_DATA_OFFSET);
@@ -87,7 +94,7 @@ extern "C" void* GetShmConfigPtr(void) {
     std::lock_guard<std::mutex> hold(g_attach_lock);
     base = LoadBase();
     if (base == nullptr) {
-        base = AttachSegment();
+        base = AttachSegment(__FUNCTION__);
         if (base != nullptr) __atomic_store_n(&g_shm_config_base, base, __ATOMIC_RELEASE);
     }
     return base;

@@ -140,16 +140,18 @@ int ReadReply(const SystemMsgBuf& reply, void* dst, size_t cap) {
     return ShmRead(reply.offset, dst, static_cast<int>(n)) == 0 ? static_cast<int>(n) : -1;
 }
 
-bool ReportQueueStatus() {
+bool ReportQueueStatus(const char* caller) {
     struct msqid_ds ds;
     int r = msgctl(s_qid.load(), IPC_STAT, &ds);
     if (r != 0) {
         int e = errno;
-        CAM_ERR("msgctl return %d, errno=%d, err=%s\n\n", r, e, strerror(e));
+        DebugPrint(DEBUG_LEVEL_ERROR, DEBUG_WAY_ALL, "[%s:%u]msgctl return %d, errno=%d, err=%s\n\n", caller,
+                   static_cast<unsigned>(__LINE__), r, e, strerror(e));
         return false;
     }
-    CAM_ERR("system msg count=%d, size=%d, max=%d\n\n", static_cast<int>(ds.msg_qnum),
-            static_cast<int>(ds.__msg_cbytes), static_cast<int>(ds.msg_qbytes));
+    DebugPrint(DEBUG_LEVEL_ERROR, DEBUG_WAY_ALL, "[%s:%u]system msg count=%d, size=%d, max=%d\n\n", caller,
+               static_cast<unsigned>(__LINE__), static_cast<int>(ds.msg_qnum), static_cast<int>(ds.__msg_cbytes),
+               static_cast<int>(ds.msg_qbytes));
     return true;
 }
 
@@ -260,7 +262,7 @@ extern "C" int SysMsg_SendRecv(SystemMsgBuf* msg, unsigned timeout, int reboot) 
     const uint32_t seq = NextSeq();
     msg->reserved = seq;
     if (camcore::QueueSend(qid, msg, SYSMSG_RECORD_SIZE, IPC_NOWAIT) != 0) {
-        if (ReportQueueStatus()) RunFixed(kKillSystemServer);
+        if (ReportQueueStatus(__FUNCTION__)) RunFixed(kKillSystemServer);
         return FailExchange(msg);
     }
 

@@ -70,9 +70,9 @@ int BlockingExchange(SystemMsgBuf* msg);
 // queue space, IPC_NOWAIT does not.  0, or -1 with errno.
 int SendRecord(const SystemMsgBuf* msg, int msgflg);
 
-// Prints queue 1's message count, bytes and byte limit; false (after printing
-// why) when the status cannot be read.
-bool ReportQueueStatus();
+// Prints queue 1's message count, bytes and byte limit under the caller's
+// name; false (after printing why) when the status cannot be read.
+bool ReportQueueStatus(const char* caller);
 
 // Number of 10 ms polls the polled exchange makes for a time-out in seconds.
 int PollCount(unsigned timeout);

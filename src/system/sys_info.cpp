@@ -37,11 +37,14 @@ void RunKillall(const char* name, bool force) {
 }
 
 // Polls up to kKillTries times, 1 ms apart, running `again` between polls
-// when given.  True once no process of the name is left.
-bool WaitEnded(const char* name, bool report, void (*again)(const char*)) {
+// when given.  True once no process of the name is left; with `caller`, the
+// end is reported under that name.
+bool WaitEnded(const char* name, const char* caller, void (*again)(const char*)) {
     for (int i = 0; i < kKillTries; ++i) {
         if (check_process_finish(name)) {
-            if (report) CAM_INFO("%s stop ok!!!\n\n", name);
+            if (caller)
+                DebugPrint(DEBUG_LEVEL_INFO, DEBUG_WAY_ALL, "[%s:%u]%s stop ok!!!\n\n", caller,
+                           static_cast<unsigned>(__LINE__), name);
             return true;
         }
         if (again) again(name);
@@ -191,11 +194,11 @@ int killprocess(const char* name) {
     CAM_INFO("start to kill %s...\n\n", name);
     KillallTerm(name);
     usleep(1000);
-    if (WaitEnded(name, true, KillallTerm)) return 1;
+    if (WaitEnded(name, __FUNCTION__, KillallTerm)) return 1;
     CAM_ERR("wait %s exit time out, please try again.\n\n", name);
     KillallNine(name);
     // A killed process needs a moment to be gone from the list.
-    return WaitEnded(name, false, nullptr) ? 1 : 0;
+    return WaitEnded(name, nullptr, nullptr) ? 1 : 0;
 }
 
 int killprocess_force(const char* name) {
@@ -203,7 +206,7 @@ int killprocess_force(const char* name) {
     CAM_INFO("start to kill %s...\n\n", name);
     KillallNine(name);
     usleep(1000);
-    if (WaitEnded(name, true, KillallNine)) return 1;
+    if (WaitEnded(name, __FUNCTION__, KillallNine)) return 1;
     CAM_ERR("wait %s exit time out, please try again.\n\n", name);
     return check_process_finish(name);
 }

@@ -159,9 +159,13 @@ uint32_t CrcZeros(uint32_t crc, size_t n) {
     return crc;
 }
 
+// Messages name the public call (func) whose file is read.
+#define CRC_LOG(level, fmt, ...) \
+    DebugPrint((level), DEBUG_WAY_ALL, "[%s:%u]" fmt, func, (unsigned)__LINE__, ##__VA_ARGS__)
+
 // CRC of at most len bytes of the descriptor from its position; -1 on a
 // read error.
-int CrcOfDescriptor(int fd, long long len, uint32_t* crc) {
+int CrcOfDescriptor(const char* func, int fd, long long len, uint32_t* crc) {
     uint8_t buf[1024];
     uint32_t c = 0;
     long long total = 0;
@@ -170,17 +174,17 @@ int CrcOfDescriptor(int fd, long long len, uint32_t* crc) {
         if (len >= 0 && len - total < static_cast<long long>(want)) want = static_cast<size_t>(len - total);
         ssize_t got = camcore::ReadFull(fd, buf, want);
         if (got < 0) {
-            CAM_ERR("read error %d(%s)\n\n", errno, strerror(errno));
+            CRC_LOG(DEBUG_LEVEL_ERROR, "read error %d(%s)\n\n", errno, strerror(errno));
             return -1;
         }
         if (got == 0) {
-            CAM_INFO("readcnt=0, totalCnt=%d\n\n", static_cast<int>(total));
+            CRC_LOG(DEBUG_LEVEL_INFO, "readcnt=0, totalCnt=%d\n\n", static_cast<int>(total));
             break;
         }
         c = Crc(c, buf, static_cast<size_t>(got));
         total += got;
         if (static_cast<size_t>(got) < want) {
-            CAM_INFO("readcnt=0, totalCnt=%d\n\n", static_cast<int>(total));
+            CRC_LOG(DEBUG_LEVEL_INFO, "readcnt=0, totalCnt=%d\n\n", static_cast<int>(total));
             break;
         }
     }
@@ -188,11 +192,13 @@ int CrcOfDescriptor(int fd, long long len, uint32_t* crc) {
     return 0;
 }
 
-int OpenForCrc(const char* path) {
+int OpenForCrc(const char* func, const char* path) {
     int fd = path ? open(path, O_RDWR | O_CLOEXEC) : -1;
-    if (fd < 0) CAM_ERR("open file (%s) for(%s)\n\n", path ? path : "(null)", strerror(errno));
+    if (fd < 0) CRC_LOG(DEBUG_LEVEL_ERROR, "open file (%s) for(%s)\n\n", path ? path : "(null)", strerror(errno));
     return fd;
 }
+
+#undef CRC_LOG
 
 }  // namespace
 
@@ -218,16 +224,16 @@ uint32_t caculate_crc(const uint8_t* data, uint32_t len) { return Crc(0, data, l
 
 int GetFileCrc(const char* path, uint32_t* crc) {
     if (crc == nullptr) return -1;
-    int fd = OpenForCrc(path);
+    int fd = OpenForCrc(__FUNCTION__, path);
     if (fd < 0) return -1;
-    int rc = CrcOfDescriptor(fd, -1, crc);
+    int rc = CrcOfDescriptor(__FUNCTION__, fd, -1, crc);
     close(fd);
     return rc;
 }
 
 int GetFileCrc1(const char* path, int offset, int len, uint32_t* crc) {
     if (crc == nullptr || offset < 0) return -1;
-    int fd = OpenForCrc(path);
+    int fd = OpenForCrc(__FUNCTION__, path);
     if (fd < 0) return -1;
     int rc = 0;
     if (len <= 0) {
@@ -236,7 +242,7 @@ int GetFileCrc1(const char* path, int offset, int len, uint32_t* crc) {
         CAM_ERR("seek to %d failed: %s\n\n", offset, strerror(errno));
         rc = -1;
     } else {
-        rc = CrcOfDescriptor(fd, len, crc);
+        rc = CrcOfDescriptor(__FUNCTION__, fd, len, crc);
     }
     close(fd);
     return rc;

@@ -133,11 +133,13 @@ int read_file_to_string(const char* path, char* buffer, int size) {
     int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return -1;
     ssize_t n = camcore::ReadFull(fd, buffer, static_cast<size_t>(size - 1));
-    close(fd);
     if (n < 0) n = 0;
     buffer[n] = '\0';
-    if (n == 0 && size > 1) return -1;
-    return static_cast<int>(n);
+    // An empty file fails even when the buffer has no room for text.
+    char probe;
+    bool empty = n == 0 && (size > 1 || camcore::ReadFull(fd, &probe, 1) <= 0);
+    close(fd);
+    return empty ? -1 : static_cast<int>(n);
 }
 
 int read_file_to_buffer(const char* path, void* buffer, int size) {

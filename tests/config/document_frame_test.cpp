@@ -203,14 +203,17 @@ TEST(DocumentFrame, SectionsReadInOrderAndMissingOnesAreZero) {
 }
 
 TEST(DocumentFrame, FailuresLeaveTheRecordAsItWas) {
+    const std::string by_path = "ixmlParseBuffer error, cfgname=/tmp/c.xml\r\n\n";
+    const std::string no_root = "xmlDocument_getElementsByTagName(NetworkConfig) return NULL!\n\n";
     struct Case {
         const char* name;
         const char* text;  // null: no file
+        std::string parse_says, by_path_says;
     } cases[] = {
-        {"missing file", nullptr},
-        {"malformed", "<IPCConfig><SystemConfig></IPCConfig>"},
-        {"no root", "<OtherConfig><SystemConfig/></OtherConfig>"},
-        {"empty", ""},
+        {"missing file", nullptr, "can not read config file\r\n\n", "can not read config file\r\n\n"},
+        {"malformed", "<IPCConfig><SystemConfig></IPCConfig>", "ixmlParseBuffer error\r\n\n", by_path},
+        {"no root", "<OtherConfig><SystemConfig/></OtherConfig>", no_root, no_root},
+        {"empty", "", "ixmlParseBuffer error\r\n\n", by_path},
     };
     for (const Case& k : cases) {
         camtest::RemoveFile("/tmp/c.xml");
@@ -219,13 +222,22 @@ TEST(DocumentFrame, FailuresLeaveTheRecordAsItWas) {
         memset(c.get(), 0x44, sizeof(GlobalConfig));
         auto before = NewConfig();
         memcpy(before.get(), c.get(), sizeof(GlobalConfig));
-        EXPECT_EQ(ParseConfigXML("/tmp/c.xml", c.get()), -1) << k.name;
-        EXPECT_EQ(GetConfigFromXmlByPath(c.get(), "/tmp/c.xml"), -1) << k.name;
+        std::string said = doctest::Said([&] { EXPECT_EQ(ParseConfigXML("/tmp/c.xml", c.get()), -1) << k.name; });
+        EXPECT_NE(doctest::SaidBy(said, "ParseConfigXML", k.parse_says), std::string::npos) << k.name << ": " << said;
+        said = doctest::Said([&] { EXPECT_EQ(GetConfigFromXmlByPath(c.get(), "/tmp/c.xml"), -1) << k.name; });
+        EXPECT_NE(doctest::SaidBy(said, "GetConfigFromXmlByPath", k.by_path_says), std::string::npos)
+            << k.name << ": " << said;
         EXPECT_EQ(memcmp(c.get(), before.get(), sizeof(GlobalConfig)), 0) << k.name;
 
         int valid = 7;
-        EXPECT_EQ(CheckUserConfigFileValidity("/tmp/c.xml", &valid), k.text != nullptr ? 0 : -1) << k.name;
+        said = doctest::Said([&] {
+            EXPECT_EQ(CheckUserConfigFileValidity("/tmp/c.xml", &valid), k.text != nullptr ? 0 : -1) << k.name;
+        });
         EXPECT_EQ(valid, 0) << k.name;
+        if (k.text == nullptr) {
+            const std::string text = "can not read config file(/tmp/c.xml)\r\n\n";
+            EXPECT_NE(doctest::SaidBy(said, "CheckUserConfigFileValidity", text), std::string::npos) << said;
+        }
     }
     EXPECT_EQ(ParseConfigXML(nullptr, NewConfig().get()), -1);
     camtest::WriteFile("/tmp/c.xml", Sample());

@@ -75,7 +75,8 @@ TEST(DocumentSave, InvalidTextNeverReachesTheFile) {
     }
 }
 
-// What the save says in each case; the document itself is never printed.
+// What the save says in each case, in order; the document itself is never
+// printed.
 TEST(DocumentSave, MessagesSayWhatHappened) {
     struct Case {
         const char* name;
@@ -83,40 +84,55 @@ TEST(DocumentSave, MessagesSayWhatHappened) {
         std::string text;
         const char* path;
         int result;
-        const char* says;
+        std::vector<const char*> says;
     } cases[] = {
-        {"factory mode", "/tmp/flag.mode.factory", Doc("new"), kConfigFile, 0, nullptr},
+        {"factory mode", "/tmp/flag.mode.factory", Doc("new"), kConfigFile, 0, {}},
         {"held", "/opt/ch/flag.not.save.config", Doc("new"), kConfigFile, 0,
-         "get flag flag.not.save.config , not save config\n\n"},
+         {"get flag flag.not.save.config , not save config\n\n"}},
         {"fixed", "/tmp/fix_dev_config.flag", Doc("new"), kConfigFile, 0,
-         "get flag flag.not.save.config , not save config\n\n"},
-        {"updating", "/tmp/updating_firmware", Doc("new"), kConfigFile, 0, "firmware updating , not save config\n\n"},
-        {"invalid", nullptr, "<Other Language=\"secret\"/>", kConfigFile, -1, "parse config.xml.tmp fail\n\n"},
-        {"valid", nullptr, Doc("new"), kConfigFile, 0, "parse config.xml.tmp success\n\n"},
+         {"get flag flag.not.save.config , not save config\n\n"}},
+        {"updating", "/tmp/updating_firmware", Doc("new"), kConfigFile, 0, {"firmware updating , not save config\n\n"}},
+        {"invalid", nullptr, "<Other Language=\"secret\"/>", kConfigFile, -1, {"parse config.xml.tmp fail\n\n"}},
+        {"valid", nullptr, Doc("new"), kConfigFile, 0, {"parse config.xml.tmp success\n\n"}},
         {"no directory", nullptr, Doc("new"), "/mnt/nand/no/dir/config.xml", -1,
-         "open /mnt/nand/no/dir/config.xml error\r\n\n"},
+         {"parse config.xml.tmp success\n\n", "open /mnt/nand/no/dir/config.xml error\r\n\n"}},
+        // Something that is no file stands where the validation copy goes.
+        {"validation file blocked", nullptr, Doc("new"), kConfigFile, -1, {"open error\r\n\n"}},
     };
     for (const Case& k : cases) {
         camtest::WriteFile(kConfigFile, Doc("old"));
         if (k.flag != nullptr) camtest::WriteFile(k.flag, "");
+        const bool blocked = strcmp(k.name, "validation file blocked") == 0;
+        if (blocked) {
+            ASSERT_EQ(mkdir(kValidation, 0700), 0);
+        }
         debug_setlevel(~0u);
         testing::internal::CaptureStdout();
         EXPECT_EQ(SaveConfigXml(k.text.c_str(), k.path), k.result) << k.name;
         const std::string said = testing::internal::GetCapturedStdout();
         if (k.flag != nullptr) camtest::RemoveFile(k.flag);
-        if (k.says != nullptr) {
-            EXPECT_NE(said.find(k.says), std::string::npos) << k.name << ": " << said;
-        } else {
+        if (blocked) rmdir(kValidation);
+        size_t at = 0;
+        for (const char* text : k.says) {
+            at = doctest::SaidBy(said, "SaveConfigXml", text, at);
+            EXPECT_NE(at, std::string::npos) << k.name << ": " << text << " in " << said;
+            if (at == std::string::npos) break;
+            ++at;
+        }
+        if (k.says.empty()) {
             EXPECT_EQ(said, "") << k.name;
         }
         EXPECT_EQ(said.find("Language"), std::string::npos) << k.name << ": the document was printed";
+        EXPECT_EQ(camtest::ReadFile(kConfigFile), k.result == 0 && k.flag == nullptr ? Doc("new") : Doc("old"))
+            << k.name;
     }
 
     camtest::WriteFile(kConfigFile, "<IPCConfig>\r\n</IPCConfig>\r\n");
     testing::internal::CaptureStdout();
     EXPECT_EQ(SaveConfigNode("<SystemConfig>\r\n", "<SystemConfig>", "</SystemConfig>"), -1);
     const std::string said = testing::internal::GetCapturedStdout();
-    EXPECT_NE(said.find("can not save <SystemConfig> cfg\n"), std::string::npos) << said;
+    EXPECT_NE(doctest::SaidBy(said, "SaveConfigXml", "parse config.xml.tmp fail\n\n"), std::string::npos) << said;
+    EXPECT_NE(doctest::SaidBy(said, "SaveConfigNode", "can not save <SystemConfig> cfg\n"), std::string::npos) << said;
 }
 
 // An old validation file (or a link planted there) is replaced, never

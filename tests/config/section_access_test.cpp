@@ -15,6 +15,7 @@ namespace {
 const char kConfigFile[] = "/mnt/nand/config.xml";
 
 struct GetOp {
+    const char* func;
     const char* element;
     size_t size;
     std::function<int(void*)> get;
@@ -22,20 +23,26 @@ struct GetOp {
 
 const std::vector<GetOp>& GetOps() {
     static const std::vector<GetOp> ops = {
-        {"SystemConfig", sizeof(SystemConfig), [](void* r) { return GetSystemConfig(static_cast<SystemConfig*>(r)); }},
-        {"NetworkConfig", sizeof(NetworkConfigNew),
+        {"GetSystemConfig", "SystemConfig", sizeof(SystemConfig),
+         [](void* r) { return GetSystemConfig(static_cast<SystemConfig*>(r)); }},
+        {"GetNetworkConfig", "NetworkConfig", sizeof(NetworkConfigNew),
          [](void* r) { return GetNetworkConfig(static_cast<NetworkConfigNew*>(r)); }},
-        {"ServerConfig", sizeof(ServerConfig), [](void* r) { return GetServerConfig(static_cast<ServerConfig*>(r)); }},
-        {"MediaConfig", sizeof(MediaConfig), [](void* r) { return GetMediaConfig(static_cast<MediaConfig*>(r)); }},
-        {"MediaStreamConfig", sizeof(MediaStreamConfig),
+        {"GetServerConfig", "ServerConfig", sizeof(ServerConfig),
+         [](void* r) { return GetServerConfig(static_cast<ServerConfig*>(r)); }},
+        {"GetMediaConfig", "MediaConfig", sizeof(MediaConfig),
+         [](void* r) { return GetMediaConfig(static_cast<MediaConfig*>(r)); }},
+        {"GetMediaStreamConfig", "MediaStreamConfig", sizeof(MediaStreamConfig),
          [](void* r) { return GetMediaStreamConfig(static_cast<MediaStreamConfig*>(r)); }},
-        {"PlatformConfig", sizeof(PlatformConfig),
+        {"GetPlatformConfig", "PlatformConfig", sizeof(PlatformConfig),
          [](void* r) { return GetPlatformConfig(static_cast<PlatformConfig*>(r)); }},
-        {"GB28181Config", sizeof(GB28181Config),
+        {"GetGB28181Config", "GB28181Config", sizeof(GB28181Config),
          [](void* r) { return GetGB28181Config(static_cast<GB28181Config*>(r)); }},
-        {"RecordConfig", sizeof(RecordConfig), [](void* r) { return GetRecordConfig(static_cast<RecordConfig*>(r)); }},
-        {"AlarmConfig", sizeof(AlarmConfig), [](void* r) { return GetAlarmConfig(static_cast<AlarmConfig*>(r)); }},
-        {"ConfigVersion", CONFIG_VERSION_LEN, [](void* r) { return GetConfigVersion(static_cast<char*>(r)); }},
+        {"GetRecordConfig", "RecordConfig", sizeof(RecordConfig),
+         [](void* r) { return GetRecordConfig(static_cast<RecordConfig*>(r)); }},
+        {"GetAlarmConfig", "AlarmConfig", sizeof(AlarmConfig),
+         [](void* r) { return GetAlarmConfig(static_cast<AlarmConfig*>(r)); }},
+        {"GetConfigVersion", "ConfigVersion", CONFIG_VERSION_LEN,
+         [](void* r) { return GetConfigVersion(static_cast<char*>(r)); }},
     };
     return ops;
 }
@@ -51,13 +58,17 @@ TEST(SectionAccess, GetFailsOnMissingUnreadableOrMalformedFiles) {
         const char* what;
         bool present;
         std::string text;
+        const char* says;  // the same text whatever the element
     } files[] = {
-        {"no file", false, ""},
-        {"not XML", true, "<IPCConfig><SystemConfig></IPCConfig>"},
-        {"empty file", true, ""},
-        {"no such element", true, Document("<Other/>\r\n")},
+        {"no file", false, "", "can not read config file\r\n\n"},
+        {"not XML", true, "<IPCConfig><SystemConfig></IPCConfig>",
+         "ixmlParseBuffer error, cfgname=/mnt/nand/config.xml\r\n\n"},
+        {"empty file", true, "", "ixmlParseBuffer error, cfgname=/mnt/nand/config.xml\r\n\n"},
+        {"no such element", true, Document("<Other/>\r\n"),
+         "xmlDocument_getElementsByTagName(NetworkConfig) return NULL!\n\n"},
         // Well-formed, but larger than any document: not read whole.
-        {"oversized", true, Document("<SystemConfig>\r\n</SystemConfig>\r\n" + std::string(5u << 20, ' '))},
+        {"oversized", true, Document("<SystemConfig>\r\n</SystemConfig>\r\n" + std::string(5u << 20, ' ')),
+         "ixmlParseBuffer error, cfgname=/mnt/nand/config.xml\r\n\n"},
     };
     for (const FileCase& f : files) {
         if (f.present)
@@ -66,7 +77,10 @@ TEST(SectionAccess, GetFailsOnMissingUnreadableOrMalformedFiles) {
             camtest::RemoveFile(kConfigFile);
         for (const GetOp& op : GetOps()) {
             std::vector<uint8_t> rec(op.size, 0x5A);
-            EXPECT_EQ(op.get(rec.data()), -1) << f.what << ": " << op.element;
+            int r = 0;
+            const std::string said = doctest::Said([&] { r = op.get(rec.data()); });
+            EXPECT_EQ(r, -1) << f.what << ": " << op.element;
+            EXPECT_NE(doctest::SaidBy(said, op.func, f.says), std::string::npos) << f.what << ": " << said;
             if (strcmp(op.element, "ConfigVersion") == 0) continue;
             EXPECT_EQ(rec, std::vector<uint8_t>(op.size, 0x5A)) << f.what << ": " << op.element;
         }
@@ -92,8 +106,11 @@ TEST(SectionAccess, GetReadsTheFirstElementOfItsNameAnywhere) {
         }
     }
     char version[CONFIG_VERSION_LEN];
-    ASSERT_EQ(GetConfigVersion(version), 0);
+    int r = -1;
+    const std::string said = doctest::Said([&] { r = GetConfigVersion(version); });
+    ASSERT_EQ(r, 0);
     EXPECT_STREQ(version, "v1");
+    EXPECT_NE(doctest::SaidBy(said, "GetConfigVersion", "found ConfigVersion tag\n\n"), std::string::npos) << said;
 }
 
 SystemConfig PopulatedSystem() {

@@ -7,12 +7,20 @@
 
 #include <poll.h>
 #include <sys/ipc.h>
+#include <sys/mount.h>
 #include <sys/shm.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <regex>
+#include <string>
+
+#include "config/document_support.h"
 
 namespace {
 
@@ -50,6 +58,14 @@ bool Readable(int fd, int ms) {
     return poll(&p, 1, ms) == 1;
 }
 
+// The attach report of GetShmConfigPtr for this process and segment.
+std::regex AttachReport(const char* how, int id) {
+    char key[16];
+    snprintf(key, sizeof key, "%#x", static_cast<unsigned>(ConfigKey()));
+    return std::regex(std::string(R"(\[GetShmConfigPtr:\d+\]pid )") + std::to_string(getpid()) + " " + how +
+                      " shared memory id: " + std::to_string(id) + ", shmAddr=0x[0-9a-f]+, key=" + key + "\n\n");
+}
+
 // What the reader child reports once GetShmConfig returned.
 struct ReaderReport {
     int64_t config_minus_base;
@@ -61,11 +77,14 @@ struct ReaderReport {
 TEST(ShmConfig, CreateOnAFreshDeviceGivesAZeroAreaAndMakesTheSegment) {
     ASSERT_EQ(LookUp().id, -1) << "the private device starts without the segment";
 
-    GlobalConfig* config = CreateShmConfig();
+    GlobalConfig* config = nullptr;
+    const std::string said = doctest::Said([&] { config = CreateShmConfig(); });
     ASSERT_NE(config, nullptr);
     void* base = GetShmConfigPtr();
     ASSERT_NE(base, nullptr);
     EXPECT_EQ(reinterpret_cast<char*>(config) - static_cast<char*>(base), 1024);
+    EXPECT_TRUE(std::regex_search(said, AttachReport("create", LookUp().id))) << said;
+    EXPECT_EQ(doctest::Said([] { GetShmConfigPtr(); }), "") << "later calls only return the address";
     EXPECT_TRUE(AllZero(base, SHM_CONFIG_SIZE)) << "ready word, reserved bytes and record all zero";
 
     const SegmentInfo info = LookUp();
@@ -142,8 +161,10 @@ TEST(ShmConfig, PublishedSegmentIsAttachedUnchangedAndReadAtOnce) {
     raw[4] = 0x77;  // reserved header byte
     strcpy(reinterpret_cast<char*>(raw) + 1024 + 21584, "kept");
 
-    GlobalConfig* config = GetShmConfig();
+    GlobalConfig* config = nullptr;
+    const std::string said = doctest::Said([&] { config = GetShmConfig(); });
     ASSERT_NE(config, nullptr);
+    EXPECT_TRUE(std::regex_search(said, AttachReport("get", id))) << said;
     EXPECT_STREQ(config->ConfigVersion, "kept");
     EXPECT_EQ(static_cast<uint8_t*>(GetShmConfigPtr())[4], 0x77);
     EXPECT_EQ(LookUp().id, id);
@@ -172,6 +193,27 @@ TEST(ShmConfig, SmallerSegmentUnderTheKeyIsRefusedNotOverrun) {
     EXPECT_EQ(LookUp().size, 31744u);
     EXPECT_NE(SetShmConfigReady(), nullptr);
     EXPECT_EQ(GetShmConfig(), config);
+}
+
+// Without the key directory there is no key: every call fails with the
+// report, and nothing is remembered, so the key made later is used.
+TEST(ShmConfig, MissingKeyDirectoryFailsAndIsTriedAgain) {
+    umount2("/opt/ch", MNT_DETACH);
+    ASSERT_EQ(rmdir("/opt/ch"), 0) << strerror(errno);
+    void* base = reinterpret_cast<void*>(1);
+    const std::string said = doctest::Said([&] { base = GetShmConfigPtr(); });
+    EXPECT_EQ(base, nullptr);
+    EXPECT_TRUE(std::regex_search(
+        said, std::regex(R"(\[GetShmConfigPtr:\d+\]ftok get shm key failed, err=No such file or directory\n\n$)")))
+        << said;
+    EXPECT_EQ(CreateShmConfig(), nullptr);
+    EXPECT_EQ(SetShmConfigReady(), nullptr);
+    EXPECT_EQ(GetShmConfig(), nullptr);
+
+    ASSERT_EQ(mkdir("/opt/ch", 0755), 0) << strerror(errno);
+    GlobalConfig* config = CreateShmConfig();
+    ASSERT_NE(config, nullptr);
+    EXPECT_EQ(LookUp().size, 31744u);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "sysreq_support.h"
 
 using namespace sysreqtest;
+using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -282,6 +283,8 @@ TEST_F(SysReq, FullQueueStopsTheSystemServer) {
     EXPECT_EQ(m.length, 0);
     EXPECT_THAT(out, HasSubstr("system msg count=" + std::to_string(sent) + ", size=" +
                                std::to_string(sent * 28) + ", max="));
+    // Reported under the request function's name.
+    EXPECT_THAT(out, ContainsRegex("\\[SysMsg_SendRecv:[0-9]+\\]system msg count="));
     EXPECT_TRUE(Recorded("killall mainctrl"));
     EXPECT_THAT(out, Not(HasSubstr("time out")));
 }
@@ -294,7 +297,7 @@ TEST_F(SysReq, RemovedQueueIsReportedWithoutStoppingTheServer) {
     std::string out = Captured([&] { r = SysMsg_SendRecv(&m, 3, 0); });
     EXPECT_EQ(r, -1);
     EXPECT_EQ(m.result, -1);
-    EXPECT_THAT(out, HasSubstr("msgctl return -1, errno="));
+    EXPECT_THAT(out, ContainsRegex("\\[SysMsg_SendRecv:[0-9]+\\]msgctl return -1, errno="));
     EXPECT_FALSE(Recorded("killall mainctrl"));
 }
 

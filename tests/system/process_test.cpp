@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -209,7 +210,12 @@ TEST(KillProcess, EndsARealChild) {
     for (int i = 0; i < 5000 && get_process_pid("sleep") != pid; ++i) usleep(1000);
     ASSERT_EQ(check_process_finish("sleep"), 0);
 
+    testing::internal::CaptureStdout();
     EXPECT_EQ(killprocess("sleep"), 1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    // Both reports carry the public function's name.
+    EXPECT_TRUE(std::regex_search(out, std::regex(R"(\[killprocess:[0-9]+\]start to kill sleep\.\.\.\n\n)"))) << out;
+    EXPECT_TRUE(std::regex_search(out, std::regex(R"(\[killprocess:[0-9]+\]sleep stop ok!!!\n\n)"))) << out;
     int st = 0;
     ASSERT_EQ(waitpid(pid, &st, 0), pid);
     ASSERT_TRUE(WIFSIGNALED(st));
@@ -268,7 +274,11 @@ TEST(KillProcess, ForceUsesSignal9FromTheStart) {
     opt.ignore_term = true;
     ASSERT_TRUE(peer.Start("stubborn_peer", opt));
     camtest::ClearRecordedCommands();
+    testing::internal::CaptureStdout();
     EXPECT_EQ(killprocess_force("stubborn_peer"), 1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(std::regex_search(out, std::regex(R"(\[killprocess_force:[0-9]+\]stubborn_peer stop ok!!!\n\n)")))
+        << out;
     int st = peer.Reap();
     ASSERT_TRUE(WIFSIGNALED(st));
     EXPECT_EQ(WTERMSIG(st), SIGKILL);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "camcore/diag.h"
 #include "camcore/util.h"
 #include "support/sandbox.h"
 
@@ -25,6 +26,25 @@ std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed) {
 }
 
 const uint8_t* U8(const char* s) { return reinterpret_cast<const uint8_t*>(s); }
+
+// What the call printed through the diagnostic print (every level).
+template <typename Call>
+std::string Said(Call call) {
+    debug_setlevel(~0u);
+    testing::internal::CaptureStdout();
+    call();
+    return testing::internal::GetCapturedStdout();
+}
+
+// Whether the output holds the message of `func` ("[func:line]text").
+bool SaidBy(const std::string& said, const std::string& func, const std::string& text) {
+    const std::string head = "[" + func + ":";
+    for (size_t at = said.find(head); at != std::string::npos; at = said.find(head, at + 1)) {
+        const size_t close = said.find(']', at);
+        if (close != std::string::npos && said.compare(close + 1, text.size(), text) == 0) return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -124,8 +144,13 @@ TEST(Crc32, Files) {
     uint32_t whole = GetCrcValue(data.data(), 5000);
 
     uint32_t crc = 0;
-    ASSERT_EQ(GetFileCrc(path.c_str(), &crc), 0);
+    std::string said = Said([&] { ASSERT_EQ(GetFileCrc(path.c_str(), &crc), 0); });
     EXPECT_EQ(crc, whole);
+    EXPECT_TRUE(SaidBy(said, "GetFileCrc", "readcnt=0, totalCnt=5000\n\n")) << said;
+    // The file ends before the range does: reported with what was read.
+    said = Said([&] { ASSERT_EQ(GetFileCrc1(path.c_str(), 4500, 600, &crc), 0); });
+    EXPECT_EQ(crc, GetCrcValue(data.data() + 4500, 500));
+    EXPECT_TRUE(SaidBy(said, "GetFileCrc1", "readcnt=0, totalCnt=500\n\n")) << said;
 
     struct Case {
         int offset, len;
@@ -149,8 +174,10 @@ TEST(Crc32, Files) {
     ASSERT_EQ(GetFileCrc("/tmp/empty.bin", &crc), 0);
     EXPECT_EQ(crc, 0u);
 
-    EXPECT_EQ(GetFileCrc("/tmp/missing.bin", &crc), -1);
-    EXPECT_EQ(GetFileCrc1("/tmp/missing.bin", 0, 10, &crc), -1);
+    said = Said([&] { EXPECT_EQ(GetFileCrc("/tmp/missing.bin", &crc), -1); });
+    EXPECT_TRUE(SaidBy(said, "GetFileCrc", "open file (/tmp/missing.bin) for(")) << said;
+    said = Said([&] { EXPECT_EQ(GetFileCrc1("/tmp/missing.bin", 0, 10, &crc), -1); });
+    EXPECT_TRUE(SaidBy(said, "GetFileCrc1", "open file (/tmp/missing.bin) for(")) << said;
     EXPECT_EQ(GetFileCrc(path.c_str(), nullptr), -1);
     // A directory opens for reading but not for writing.
     EXPECT_EQ(GetFileCrc("/tmp", &crc), -1);

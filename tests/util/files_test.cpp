@@ -73,6 +73,8 @@ TEST(Files, ReadIntoBuffers) {
         {"/tmp/r.txt", 11, 10, "0123456789"},
         {"/tmp/r.txt", 5, 4, "0123"},
         {"/tmp/e.txt", 100, -1, ""},
+        {"/tmp/r.txt", 1, 0, ""},  // no room for text, but the file holds some
+        {"/tmp/e.txt", 1, -1, ""},
         {"/tmp/missing", 100, -1, nullptr},
     };
     for (const auto& c : strings) {
