@@ -463,10 +463,11 @@ bool TimePart(const char** pp, int* out) {
 
 void ParseTime(const char* text, uint8_t out[3]) {
     out[0] = out[1] = out[2] = 0;
-    if (text == nullptr || *text == '\0') {
+    if (text == nullptr) {
         CAM_ERR("time string is null\n");
         return;
     }
+    // An empty value is a text of the wrong length like any other.
     if (strlen(text) != 8) CAM_ERR("time string length is invalid\n");
     const char* p = text;
     for (int k = 0; k < 3; ++k) {

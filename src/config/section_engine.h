@@ -151,15 +151,16 @@ int ReadFromText(const Element& e, const char* xml, void* rec, int mode, const c
 // Attribute value conversions of the document.
 int32_t ParseInt(const char* text);
 uint32_t ParseUInt(const char* text);
-// "hh:mm:ss" into three bytes; logs odd lengths and empty text.
+// "hh:mm:ss" into three bytes; logs a length other than 8 (empty text
+// included) and a null text.
 void ParseTime(const char* text, uint8_t out[3]);
 // Hexadecimal pairs into at most size - 1 bytes, terminated.
 void DecodeHex(const std::string& text, char* out, size_t size);
 
 // ---- passwords -------------------------------------------------------------
 
-// Appends the password attribute of a text field: "Password" escaped (mode 0,
-// or empty), or "EncryptPwd" (mode 1) with the characters past the first 16
+// Appends the password attribute of a text field: "Password" escaped (any
+// mode but 1), or "EncryptPwd" (mode 1) with the characters past the first 16
 // in "EncryptPwdExt" (one enciphered block per 16 characters, which older
 // readers ignore).  False when the cipher fails in mode 1: then nothing is
 // appended and the caller must not write the text.

@@ -238,14 +238,25 @@ TEST(EngineFeatures, PasswordsAreEncipheredWithoutLoss) {
     EXPECT_EQ(text.find("EncryptPwdExt"), std::string::npos);
     EXPECT_STREQ(ReadText(text).pwd, "short");
     EXPECT_STREQ(ReadText("<R Password=\"p&amp;w\"/>").pwd, "p&w");
-    EXPECT_STREQ(ReadText("<R EncryptPwd=\"abc\"/>").pwd, "") << "a bad cipher text leaves the field empty";
+    // A bad cipher text is reported and leaves the field empty, even after a
+    // Password in the same element.
+    for (const char* attrs : {"EncryptPwd=\"abc\"", "Password=\"clear\" EncryptPwd=\"0123456789abcdef0123456789abcdeX\""}) {
+        Rec back;
+        const std::string said = doctest::Said([&] { back = ReadText(std::string("<R ") + attrs + "/>"); });
+        EXPECT_STREQ(back.pwd, "") << attrs;
+        const size_t at = said.find("]decrypt ");
+        EXPECT_TRUE(at != std::string::npos && said.find(" error.\n", at) != std::string::npos) << said;
+    }
 }
 
 TEST(EngineFeatures, FailedEncipheringWritesNoClearPassword) {
     doctest::BreakCipherKey();
     const Rec r = Populated();
     std::string text;
-    EXPECT_FALSE(Write(kRec, &r, 1, &text));
+    const std::string said = doctest::Said([&] { EXPECT_FALSE(Write(kRec, &r, 1, &text)); });
+    const size_t at = said.find("]Encrypt ");
+    EXPECT_TRUE(at != std::string::npos && said.find(" error.\n", at) != std::string::npos) << said;
+    EXPECT_EQ(said.find("secret"), std::string::npos) << "the password is never logged";
     EXPECT_EQ(text.find("secret"), std::string::npos);
     EXPECT_EQ(WriteToHeap(kRec, &r, 1), nullptr);
     char* clear = WriteToHeap(kRec, &r, 0);  // replies carry the clear form

@@ -44,28 +44,41 @@ TEST(EngineSystemMisc, WritersPrintTheExactTexts) {
               "ipaddr3=\"0\"\r\nipaddr4=\"0\"\r\nipaddr5=\"7\"\r\n/>\r\n");
 }
 
+// Absent attributes keep their values; a time text of any length but 8 (an
+// empty one too) is logged and still read.
 TEST(EngineSystemMisc, MaintainDayAndTimeRules) {
+    const char* const kBadLength = "]time string length is invalid\n";
+    const char* const kNull = "]time string is null\n";
     struct Case {
         const char* attrs;
         int32_t day;
         CfgTimeOfDay time;
+        bool bad_length;
     } cases[] = {
-        {"Day=\"9\" Time=\" 3: 5: 0\"", 7, {3, 5, 0}},
-        {"Day=\"-1\" Time=\"03:05:00\"", 7, {3, 5, 0}},
-        {"Day=\"0\" Time=\"1:2:3\"", 0, {1, 2, 3}},         // short text: logged, still read
-        {"Day=\"7\" Time=\"12:xx:30\"", 7, {12, 0, 0}},     // a part that cannot be read gives 0
-        {"Day=\" +5x\" Time=\"\"", 5, {0, 0, 0}},           // empty time: 00:00:00
+        {"Day=\"9\" Time=\" 3: 5: 0\"", 7, {3, 5, 0}, false},
+        {"Day=\"-1\" Time=\"03:05:00\"", 7, {3, 5, 0}, false},
+        {"Day=\"0\" Time=\"1:2:3\"", 0, {1, 2, 3}, true},          // short text: logged, still read
+        {"Day=\"7\" Time=\"12:xx:30\"", 7, {12, 0, 0}, false},     // a part that cannot be read gives 0
+        {"Day=\" +5x\" Time=\"\"", 5, {0, 0, 0}, true},            // empty time: 00:00:00
+        {"Day=\"4294967303\" Time=\"123:45:6\"", 7, {12, 0, 0}, false},  // two digits at most
+        {"Day=\"8\"", 7, {9, 8, 7}, false},                         // no Time: the old one stays
+        {"Time=\"-1:+9:99\"", 6, {255, 9, 99}, false},              // no Day: the old one stays
     };
     for (const Case& c : cases) {
         MaintainConfig m = {};
         m.Enable = 42;
+        m.Day = 6;
+        m.Time = {9, 8, 7};
         const std::string xml = std::string("<MaintainConfig ") + c.attrs + "/>";
-        ASSERT_EQ(System_getMaintainCfgByXml(&m, xml.c_str()), 0) << c.attrs;
+        const std::string said =
+            doctest::Said([&] { ASSERT_EQ(System_getMaintainCfgByXml(&m, xml.c_str()), 0) << c.attrs; });
         EXPECT_EQ(m.Enable, 42) << "absent attribute keeps its value";
         EXPECT_EQ(m.Day, c.day) << c.attrs;
         EXPECT_EQ(m.Time.hour, c.time.hour) << c.attrs;
         EXPECT_EQ(m.Time.minute, c.time.minute) << c.attrs;
         EXPECT_EQ(m.Time.second, c.time.second) << c.attrs;
+        EXPECT_EQ(said.find(kBadLength) != std::string::npos, c.bad_length) << c.attrs << ": " << said;
+        EXPECT_EQ(said.find(kNull), std::string::npos) << c.attrs << ": " << said;
     }
 }
 
@@ -86,9 +99,11 @@ TEST(EngineSystemMisc, AlowIpIsClearedAndNeedsOneOfTheFirstFour) {
 TEST(EngineSystemMisc, ReadersFailOnBadTextAndMissingElement) {
     MiscConfig misc = {};
     strcpy(misc.Language, "keep");
-    EXPECT_EQ(System_getMiscCfgByXml(&misc, "<MiscConfig Language=\"x\""), -1);
+    std::string said = doctest::Said([&] { EXPECT_EQ(System_getMiscCfgByXml(&misc, "<MiscConfig Language=\"x\""), -1); });
+    EXPECT_NE(doctest::SaidBy(said, "System_getMiscCfgByXml", "xml error\r\n\n"), std::string::npos) << said;
     EXPECT_EQ(System_getMiscCfgByXml(&misc, nullptr), -1);
-    EXPECT_EQ(System_getMiscCfgByXml(&misc, "<Other Language=\"x\"/>"), -1);
+    said = doctest::Said([&] { EXPECT_EQ(System_getMiscCfgByXml(&misc, "<Other Language=\"x\"/>"), -1); });
+    EXPECT_EQ(said, "") << "a missing element is not reported";
     EXPECT_STREQ(misc.Language, "keep");
     EXPECT_EQ(System_getMiscCfgByXml(&misc, "<MiscConfig/>"), 0);
     EXPECT_STREQ(misc.Language, "keep");
@@ -186,6 +201,38 @@ TEST(EngineSystemMisc, FullyPopulatedSectionRoundTripsByteForByte) {
     std::string again;
     ASSERT_TRUE(camcore::cfg::Write(*section->element, &back, 1, &again));
     EXPECT_EQ(again, text);
+}
+
+// The section reader clears the record, then hands each direct child to its
+// element by exact name; a child met again is read again with its own rules
+// (AlowIpConfig starts from zero, the others keep what is absent).
+TEST(EngineSystemMisc, SectionReaderDispatchesDirectChildrenByName) {
+    const camcore::cfg::Section* section = camcore::cfg::FindSection("SystemConfig");
+    ASSERT_NE(section, nullptr);
+    const char* const text =
+        "<IPCConfig><SystemConfig>"
+        "<miscconfig Language=\"case\"/><MiscConfig Language=\"first\"/>"
+        "<PTZConfig><MiscConfig Language=\"nested\"/><AlowIpConfig Enable=\"1\" ipaddr1=\"9\"/></PTZConfig>"
+        "<AlowIpConfig Enable=\"1\" ipaddr1=\"5\" ipaddr5=\"8\"/><AlowIpConfig Enable=\"1\" ipaddr2=\"6\"/>"
+        "<MaintainConfig Enable=\"1\" Day=\"3\" Time=\"01:02:03\"/><Unknown Day=\"1\"/><MaintainConfig Day=\"12\"/>"
+        "<MiscConfig/>"
+        "</SystemConfig></IPCConfig>";
+    SystemConfig c;
+    memset(&c, 0x6B, sizeof c);
+    ASSERT_EQ(camcore::cfg::ReadFromText(*section->element, text, &c, 0, "test"), 0);
+    SystemConfig want;
+    memset(&want, 0, sizeof want);
+    strcpy(want.misc_config.Language, "first");
+    want.maintain_config.Enable = 1;
+    want.maintain_config.Day = 7;
+    want.maintain_config.Time = {1, 2, 3};
+    want.alow_ip_config.Enable = 1;
+    want.alow_ip_config.ipaddr2 = 6;
+    EXPECT_EQ(memcmp(&c, &want, sizeof c), 0);
+    EXPECT_STREQ(c.misc_config.Language, "first");
+    EXPECT_EQ(c.alow_ip_config.ipaddr1, 0u);
+    EXPECT_EQ(c.alow_ip_config.ipaddr5, 0u);
+    EXPECT_EQ(c.maintain_config.Day, 7);
 }
 
 // The sub-record writers take raw records from other processes: fields
