@@ -1105,5 +1105,15 @@ CAM_CHECK_OFFSET(MediaStreamConfig, Multicast1_enable, 756);
 CAM_CHECK_OFFSET(TestWebSiteConfig, website_name1, 0);
 CAM_CHECK_OFFSET(TestWebSiteConfig, website_name2, 32);
 CAM_CHECK_OFFSET(TestWebSiteConfig, website_name3, 64);
+CAM_CHECK_OFFSET(AlarmOutputActionMarked, unused, 24);
+CAM_CHECK_OFFSET(PdAlarm, reserved, 34);
+CAM_CHECK_OFFSET(VideoGateAlarm, reserved, 138);
+CAM_CHECK_OFFSET(VideoRegionAiAlarm, reserved, 154);
+CAM_CHECK_OFFSET(FlameAndFlumesAlarm, reserved, 162);
+CAM_CHECK_OFFSET(MotionDetectAlarm, reserved, 466);
+CAM_CHECK_OFFSET(PlatformConfig, unused150, 150);
+CAM_CHECK_OFFSET(PlatformConfig, unused155, 155);
+CAM_CHECK_OFFSET(PlatformConfig, unused286, 286);
+CAM_CHECK_OFFSET(GB28181Config, unused404, 404);
 
 #endif /* CAMCORE_CONFIG_SECTIONS_H */

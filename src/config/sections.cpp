@@ -173,6 +173,25 @@ CAM_CHECK_OFFSET(AudioEncode, Enable, 0);
 CAM_CHECK_OFFSET(AudioEncode, SampleRate, 4);
 CAM_CHECK_OFFSET(AudioConfig, capture, 0);
 CAM_CHECK_OFFSET(MediaConfig, video, 0);
+// Reserved bytes are pinned too, so that a text field before them cannot
+// grow or shrink into them unnoticed.
+CAM_CHECK_OFFSET(TimeNTPConfig, reserved, 66);
+CAM_CHECK_OFFSET(MaintainConfig, reserved, 11);
+CAM_CHECK_OFFSET(AlarmOnEveryHour, reserved, 7);
+CAM_CHECK_OFFSET(LANConfig, reserved, 406);
+CAM_CHECK_OFFSET(WIFIConfig, reserved1, 14);
+CAM_CHECK_OFFSET(WIFIConfig, reserved2, 446);
+CAM_CHECK_OFFSET(WIFIConfig, reserved3, 470);
+CAM_CHECK_OFFSET(WIFIApConfig, reserved, 366);
+CAM_CHECK_OFFSET(WireNetworkStatus, reserved, 1536);
+CAM_CHECK_OFFSET(WirelessNetworkStatus, reserved, 2561);
+CAM_CHECK_OFFSET(NetworkStatusInfo, reserved1, 0);
+CAM_CHECK_OFFSET(NetworkStatusInfo, reserved2, 1800);
+CAM_CHECK_OFFSET(VideoCapture, reserved1, 18);
+CAM_CHECK_OFFSET(VideoCapture, reserved2, 74);
+CAM_CHECK_OFFSET(VideoCapture, reserved3, 123);
+CAM_CHECK_OFFSET(VideoCapture, reserved4, 138);
+CAM_CHECK_OFFSET(AudioCapture, reserved, 26);
 
 namespace camcore {
 namespace cfg {

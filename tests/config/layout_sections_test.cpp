@@ -8,9 +8,145 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace {
+
+// Width and signedness of every non-text field as the record tables give
+// them.  The offsets checked elsewhere would not notice an int narrowed to 16
+// bits in front of alignment padding, nor a field turned unsigned; these stop
+// the build on every ABI instead.
+template <class Field, class Rec, class... M>
+constexpr bool FieldsAre(M Rec::*...) {
+    return (std::is_same<M, Field>::value && ...);
+}
+
+static_assert(FieldsAre<uint8_t>(&CfgTimeOfDay::hour, &CfgTimeOfDay::minute, &CfgTimeOfDay::second),
+    "CfgTimeOfDay");
+static_assert(FieldsAre<uint32_t>(&TimeSpanCfg::day0, &TimeSpanCfg::day1, &TimeSpanCfg::day2,
+    &TimeSpanCfg::day3, &TimeSpanCfg::day4, &TimeSpanCfg::day5, &TimeSpanCfg::day6), "TimeSpanCfg");
+static_assert(FieldsAre<int32_t>(&TimeSpanList::day_num), "TimeSpanList");
+static_assert(FieldsAre<int32_t>(&TimeSpanDay::Day, &TimeSpanDay::span_num), "TimeSpanDay");
+static_assert(FieldsAre<CfgTimeOfDay>(&CfgTimeSpan::start, &CfgTimeSpan::end), "CfgTimeSpan");
+static_assert(FieldsAre<int32_t>(&ArmingStruct::flag, &ArmingStruct::timespan_num), "ArmingStruct");
+static_assert(FieldsAre<int32_t>(&AlarmOutputAction::count), "AlarmOutputAction");
+static_assert(FieldsAre<int32_t>(&OutputChannelAction::Enable, &OutputChannelAction::PortIndex),
+    "OutputChannelAction");
+static_assert(FieldsAre<int32_t>(&AlarmOutputActionMarked::form, &AlarmOutputActionMarked::Enable,
+    &AlarmOutputActionMarked::PortIndex, &AlarmOutputActionMarked::TriggerType,
+    &AlarmOutputActionMarked::Duration), "AlarmOutputActionMarked");
+static_assert(FieldsAre<uint32_t>(&AlarmOutputActionMarked::mark), "AlarmOutputActionMarked");
+static_assert(FieldsAre<int32_t>(&PTZAction::Enable, &PTZAction::Interval, &PTZAction::Duration,
+    &PTZAction::PositionNum), "PTZAction");
+static_assert(FieldsAre<int32_t[20]>(&PTZAction::PositionIndex), "PTZAction");
+static_assert(FieldsAre<int32_t>(&AudioPlayAction::Times, &AudioPlayAction::Intervel), "AudioPlayAction");
+static_assert(FieldsAre<int32_t>(&_Polygon::PointCnt), "_Polygon");
+static_assert(FieldsAre<int32_t>(&_VQ_POINT_S::x, &_VQ_POINT_S::y), "_VQ_POINT_S");
+static_assert(FieldsAre<int32_t>(&PdAlarm::Enable, &PdAlarm::arming_flag, &PdAlarm::Type, &PdAlarm::xPos,
+    &PdAlarm::yPos, &PdAlarm::width, &PdAlarm::height, &PdAlarm::Threshold, &PdAlarm::Sensitivity),
+    "PdAlarm");
+static_assert(FieldsAre<uint8_t>(&PdAlarm::drawrect, &PdAlarm::draw_human, &PdAlarm::track_human,
+    &PdAlarm::rect_twinkle, &PdAlarm::auto_zoom, &PdAlarm::gunball_track_mode), "PdAlarm");
+static_assert(FieldsAre<int16_t>(&PdAlarm::minTargetRate, &PdAlarm::nonMotionFilter), "PdAlarm");
+static_assert(FieldsAre<int32_t>(&VideoGateAlarm::Enable, &VideoGateAlarm::arming_flag), "VideoGateAlarm");
+static_assert(FieldsAre<uint8_t>(&VideoGateAlarm::drawrect, &VideoGateAlarm::draw_target), "VideoGateAlarm");
+static_assert(FieldsAre<int32_t>(&VideoGateLine::Enable, &VideoGateLine::sensitivity,
+    &VideoGateLine::fromx, &VideoGateLine::fromy, &VideoGateLine::tox, &VideoGateLine::toy,
+    &VideoGateLine::direction), "VideoGateLine");
+static_assert(FieldsAre<uint32_t>(&VideoGateLine::type), "VideoGateLine");
+static_assert(FieldsAre<int32_t>(&VideoRegionAiAlarm::Enable, &VideoRegionAiAlarm::arming_flag),
+    "VideoRegionAiAlarm");
+static_assert(FieldsAre<uint8_t>(&VideoRegionAiAlarm::drawrect, &VideoRegionAiAlarm::draw_target),
+    "VideoRegionAiAlarm");
+static_assert(FieldsAre<int32_t>(&VideoRegionAiRule::enable, &VideoRegionAiRule::sensitivity,
+    &VideoRegionAiRule::mode, &VideoRegionAiRule::stayseconds), "VideoRegionAiRule");
+static_assert(FieldsAre<uint32_t>(&VideoRegionAiRule::type_filter), "VideoRegionAiRule");
+static_assert(FieldsAre<int32_t>(&FaceDetectAlarm::Enable, &FaceDetectAlarm::arming_flag,
+    &FaceDetectAlarm::xPos, &FaceDetectAlarm::yPos, &FaceDetectAlarm::width, &FaceDetectAlarm::height,
+    &FaceDetectAlarm::drawrect, &FaceDetectAlarm::Threshold, &FaceDetectAlarm::Sensitivity),
+    "FaceDetectAlarm");
+static_assert(FieldsAre<int32_t>(&LprAlarm::Enable, &LprAlarm::arming_flag, &LprAlarm::Sensitivity,
+    &LprAlarm::detectionmode, &LprAlarm::actionInterval), "LprAlarm");
+static_assert(FieldsAre<uint8_t>(&LprAlarm::drawrect, &LprAlarm::draw_target, &LprAlarm::drawosd,
+    &LprAlarm::playvoice), "LprAlarm");
+static_assert(FieldsAre<int32_t>(&FlameAndFlumesAlarm::Enable, &FlameAndFlumesAlarm::arming_flag,
+    &FlameAndFlumesAlarm::Sensitivity, &FlameAndFlumesAlarm::actionInterval), "FlameAndFlumesAlarm");
+static_assert(FieldsAre<uint8_t>(&FlameAndFlumesAlarm::drawrect, &FlameAndFlumesAlarm::draw_target),
+    "FlameAndFlumesAlarm");
+static_assert(FieldsAre<int32_t>(&AudioAlarm::enable_babycry, &AudioAlarm::sensity_babycry,
+    &AudioAlarm::enable_lsd, &AudioAlarm::sensity_lsd), "AudioAlarm");
+static_assert(FieldsAre<int32_t>(&InputAlarm::count), "InputAlarm");
+static_assert(FieldsAre<int32_t>(&InputAlarmChannel::Enable, &InputAlarmChannel::PortIndex),
+    "InputAlarmChannel");
+static_assert(FieldsAre<int32_t>(&MotionDetectAlarm::Enable, &MotionDetectAlarm::arming_flag,
+    &MotionDetectAlarm::BlockCount, &MotionDetectAlarm::Sensitivity, &MotionDetectAlarm::AlarmThreshold,
+    &MotionDetectAlarm::DayNightSwitch, &MotionDetectAlarm::NightSensitivity,
+    &MotionDetectAlarm::NightAlarmThreshold), "MotionDetectAlarm");
+static_assert(FieldsAre<CfgTimeOfDay>(&MotionDetectAlarm::NightStartTime,
+    &MotionDetectAlarm::NightEndTime), "MotionDetectAlarm");
+static_assert(FieldsAre<int32_t>(&VideoLostAlarm::Enable), "VideoLostAlarm");
+static_assert(FieldsAre<int32_t>(&VideoCoverAlarm::Enable, &VideoCoverAlarm::Sensitivity,
+    &VideoCoverAlarm::threadhold_second, &VideoCoverAlarm::backgroundUpdateSecond), "VideoCoverAlarm");
+static_assert(FieldsAre<int32_t>(&StorageFullAlarm::Enable, &StorageFullAlarm::Threshold),
+    "StorageFullAlarm");
+static_assert(FieldsAre<int32_t>(&OutPutAlarm::count), "OutPutAlarm");
+static_assert(FieldsAre<int32_t>(&OutputAlarmChannel::PortIndex, &OutputAlarmChannel::Duration),
+    "OutputAlarmChannel");
+static_assert(FieldsAre<int32_t>(&TempHumidityAlarm::temp_enable, &TempHumidityAlarm::temp_upper_limit,
+    &TempHumidityAlarm::temp_lower_limit, &TempHumidityAlarm::temp_range_lower,
+    &TempHumidityAlarm::temp_range_upper, &TempHumidityAlarm::humidity_enable,
+    &TempHumidityAlarm::humidity_upper_limit, &TempHumidityAlarm::humidity_lower_limit,
+    &TempHumidityAlarm::humidity_range_lower, &TempHumidityAlarm::humidity_range_upper,
+    &TempHumidityAlarm::voc_enable, &TempHumidityAlarm::voc_good, &TempHumidityAlarm::voc_TracePollution,
+    &TempHumidityAlarm::voc_LightPollution, &TempHumidityAlarm::voc_ModeratePollution,
+    &TempHumidityAlarm::voc_HeavyPollution), "TempHumidityAlarm");
+static_assert(FieldsAre<int32_t>(&SMSAlarm::enable, &SMSAlarm::min_interval, &SMSAlarm::playresult),
+    "SMSAlarm");
+static_assert(FieldsAre<int32_t>(&RecordCommonConfig::LocalEnable, &RecordCommonConfig::RemoteEnable,
+    &RecordCommonConfig::RecordFileSize, &RecordCommonConfig::recordFileKeeyDays,
+    &RecordCommonConfig::timelapseEnable, &RecordCommonConfig::timelapseSec,
+    &RecordCommonConfig::timelapseFps, &RecordCommonConfig::timelapseFileSize), "RecordCommonConfig");
+static_assert(FieldsAre<int32_t>(&ScheduleRecordConfig::Stream, &ScheduleRecordConfig::LocalStore,
+    &ScheduleRecordConfig::RemoteStore, &ScheduleRecordConfig::JpegInterval,
+    &ScheduleRecordConfig::FtpUpload, &ScheduleRecordConfig::EmailUpload), "ScheduleRecordConfig");
+static_assert(FieldsAre<int32_t>(&AlarmRecordConfig::Stream, &AlarmRecordConfig::PreRecordTime,
+    &AlarmRecordConfig::RecordTime, &AlarmRecordConfig::LocalStore, &AlarmRecordConfig::RemoteStore,
+    &AlarmRecordConfig::FtpUpload, &AlarmRecordConfig::EmailUpload, &AlarmRecordConfig::StopNoAlarm),
+    "AlarmRecordConfig");
+static_assert(FieldsAre<uint32_t>(&AlarmRecordConfig::alarmbits), "AlarmRecordConfig");
+static_assert(FieldsAre<int16_t>(&AlarmCaptureConfig::PreTakeTime, &AlarmCaptureConfig::sendoutInterval),
+    "AlarmCaptureConfig");
+static_assert(FieldsAre<int32_t>(&AlarmCaptureConfig::TotalTakeTime, &AlarmCaptureConfig::LocalStore,
+    &AlarmCaptureConfig::RemoteStore, &AlarmCaptureConfig::FtpUpload, &AlarmCaptureConfig::EmailUpload,
+    &AlarmCaptureConfig::StopNoAlarm, &AlarmCaptureConfig::Stream), "AlarmCaptureConfig");
+static_assert(FieldsAre<uint32_t>(&AlarmCaptureConfig::alarmbits), "AlarmCaptureConfig");
+static_assert(FieldsAre<int32_t>(&FTPConfig::Index, &FTPConfig::ServerPort, &FTPConfig::FileSize),
+    "FTPConfig");
+static_assert(FieldsAre<int32_t>(&SMTPList::ServerPort, &SMTPList::Auth), "SMTPList");
+static_assert(FieldsAre<int32_t>(&SMTPConfig::Index), "SMTPConfig");
+static_assert(FieldsAre<int32_t>(&PlatformConfig::Enable), "PlatformConfig");
+static_assert(FieldsAre<uint16_t>(&PlatformConfig::Port, &PlatformConfig::keyPressTimeLen), "PlatformConfig");
+static_assert(FieldsAre<uint8_t>(&PlatformConfig::PlayTone, &PlatformConfig::InRingTimes,
+    &PlatformConfig::reserved), "PlatformConfig");
+static_assert(FieldsAre<int32_t>(&PlatformRegResult::RegResult), "PlatformRegResult");
+static_assert(FieldsAre<int32_t>(&GB28181Config::Enable, &GB28181Config::nstreams,
+    &GB28181Config::nChannelNum, &GB28181Config::hcPort, &GB28181Config::lcPort), "GB28181Config");
+static_assert(FieldsAre<int32_t>(&MediaStreamConfig::enable_rtsp, &MediaStreamConfig::Auth,
+    &MediaStreamConfig::RTPOverRTSP, &MediaStreamConfig::VideoPort, &MediaStreamConfig::enable_comm,
+    &MediaStreamConfig::PTZPort, &MediaStreamConfig::enable_onvif, &MediaStreamConfig::enable_web,
+    &MediaStreamConfig::OnvifAuth, &MediaStreamConfig::WEBPort, &MediaStreamConfig::httpsPort,
+    &MediaStreamConfig::h5Port, &MediaStreamConfig::enable_hik, &MediaStreamConfig::enable_dh,
+    &MediaStreamConfig::enable_tst, &MediaStreamConfig::enable_rtmp, &MediaStreamConfig::rtmp_type),
+    "MediaStreamConfig");
+static_assert(FieldsAre<uint16_t>(&MediaStreamConfig::hik_port, &MediaStreamConfig::dh_port,
+    &MediaStreamConfig::rtmp_port, &MediaStreamConfig::Multicast0_port,
+    &MediaStreamConfig::Multicast1_port), "MediaStreamConfig");
+static_assert(FieldsAre<int16_t>(&MediaStreamConfig::hik_auth, &MediaStreamConfig::dh_auth,
+    &MediaStreamConfig::streamno, &MediaStreamConfig::Multicast0_enable,
+    &MediaStreamConfig::Multicast1_enable), "MediaStreamConfig");
+static_assert(FieldsAre<uint32_t>(&MediaStreamConfig::Multicast0_IP, &MediaStreamConfig::Multicast1_IP),
+    "MediaStreamConfig");
 
 struct LayoutCase {
     const char* what;

@@ -11,11 +11,124 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "support/sandbox.h"
 
 namespace {
+
+// Width and signedness of every non-text field as the record tables give
+// them.  The offsets checked elsewhere would not notice an int narrowed to 16
+// bits in front of alignment padding, nor a field turned unsigned; these stop
+// the build on every ABI instead.
+template <class Field, class Rec, class... M>
+constexpr bool FieldsAre(M Rec::*...) {
+    return (std::is_same<M, Field>::value && ...);
+}
+
+static_assert(FieldsAre<int32_t>(&PTZConfig::ComPort, &PTZConfig::BaudRate, &PTZConfig::DataBits,
+    &PTZConfig::StopBits, &PTZConfig::BootAction), "PTZConfig");
+static_assert(FieldsAre<int32_t>(&PTZAdvanceConfig::count), "PTZAdvanceConfig");
+static_assert(FieldsAre<int32_t>(&PTZFunctionConfig::PresetNumber, &PTZFunctionConfig::ReserveValue,
+    &PTZFunctionConfig::PresetNumber2, &PTZFunctionConfig::interval_sec), "PTZFunctionConfig");
+static_assert(FieldsAre<int32_t>(&AfConfig::enable, &AfConfig::type, &AfConfig::bSendOnStart), "AfConfig");
+static_assert(FieldsAre<int32_t>(&DZoomConfig::multiple_max, &DZoomConfig::multiple_set), "DZoomConfig");
+static_assert(FieldsAre<int32_t>(&TimeConfig::TimeZone), "TimeConfig");
+static_assert(FieldsAre<uint16_t>(&TimeNTPConfig::ServerPort), "TimeNTPConfig");
+static_assert(FieldsAre<int32_t>(&TimeNTPConfig::RefreshInterval), "TimeNTPConfig");
+static_assert(FieldsAre<uint8_t>(&SummerTimeConfig::enable, &SummerTimeConfig::auto_), "SummerTimeConfig");
+static_assert(FieldsAre<int16_t>(&SummerTimeConfig::offset), "SummerTimeConfig");
+static_assert(FieldsAre<uint8_t>(&SummerTimeRule::month, &SummerTimeRule::week, &SummerTimeRule::weekday,
+    &SummerTimeRule::hour), "SummerTimeRule");
+static_assert(FieldsAre<int32_t>(&UserConfig::count), "UserConfig");
+static_assert(FieldsAre<int32_t>(&SystemLogConfig::MaxDay, &SystemLogConfig::AutoBackup), "SystemLogConfig");
+static_assert(FieldsAre<int32_t>(&MaintainConfig::Enable, &MaintainConfig::Day), "MaintainConfig");
+static_assert(FieldsAre<CfgTimeOfDay>(&MaintainConfig::Time), "MaintainConfig");
+static_assert(FieldsAre<int32_t>(&AlowIpConfig::Enable), "AlowIpConfig");
+static_assert(FieldsAre<uint32_t>(&AlowIpConfig::ipaddr1, &AlowIpConfig::ipaddr2, &AlowIpConfig::ipaddr3,
+    &AlowIpConfig::ipaddr4, &AlowIpConfig::ipaddr5), "AlowIpConfig");
+static_assert(FieldsAre<uint8_t>(&AlarmOnEveryHour::enable, &AlarmOnEveryHour::from_hour,
+    &AlarmOnEveryHour::from_minute, &AlarmOnEveryHour::from_second, &AlarmOnEveryHour::to_hour,
+    &AlarmOnEveryHour::to_minute, &AlarmOnEveryHour::to_second), "AlarmOnEveryHour");
+static_assert(FieldsAre<int32_t>(&PresetInfo::PresetNum, &PresetInfo::IsHome, &PresetInfo::StepX,
+    &PresetInfo::StepY, &PresetInfo::Duration), "PresetInfo");
+static_assert(FieldsAre<uint8_t>(&LANConfig::DHCP, &LANConfig::dhcpOffTime), "LANConfig");
+static_assert(FieldsAre<int16_t>(&LANConfig::ALLNET), "LANConfig");
+static_assert(FieldsAre<uint32_t>(&LANConfig::MTU), "LANConfig");
+static_assert(FieldsAre<int32_t>(&WIFIConfig::Enable, &WIFIConfig::DHCP, &WIFIConfig::ChannelNumber),
+    "WIFIConfig");
+static_assert(FieldsAre<int32_t>(&PingWatchConfig::Enable, &PingWatchConfig::Interval,
+    &PingWatchConfig::MaxFail), "PingWatchConfig");
+static_assert(FieldsAre<int32_t>(&WirelessEncrypt::Enable), "WirelessEncrypt");
+static_assert(FieldsAre<int32_t>(&WEPEncryptConfig::KeyIndex), "WEPEncryptConfig");
+static_assert(FieldsAre<int32_t>(&WIFIApConfig::Enable, &WIFIApConfig::ChannelNumber), "WIFIApConfig");
+static_assert(FieldsAre<int32_t>(&AlarmServerConfig::withattachment), "AlarmServerConfig");
+static_assert(FieldsAre<int32_t>(&ADSLConfig::Enable), "ADSLConfig");
+static_assert(FieldsAre<int32_t>(&DDNSConfig::Enable, &DDNSConfig::FreshInterval), "DDNSConfig");
+static_assert(FieldsAre<int32_t>(&UPNPConfig::Enable), "UPNPConfig");
+static_assert(FieldsAre<int32_t>(&G3Config::Enable, &G3Config::Type, &G3Config::DialOption), "G3Config");
+static_assert(FieldsAre<int32_t>(&PPTPConfig::Enable, &PPTPConfig::MTU), "PPTPConfig");
+static_assert(FieldsAre<int32_t>(&P2PConfig::Enable, &P2PConfig::Type), "P2PConfig");
+static_assert(FieldsAre<uint8_t>(&WirelessNetworkStatus::LinkQuality), "WirelessNetworkStatus");
+static_assert(FieldsAre<int32_t>(&WirelessNetworkStatus::SignalLevel, &WirelessNetworkStatus::Noise),
+    "WirelessNetworkStatus");
+static_assert(FieldsAre<int32_t>(&CloudStatus::LoginStatus, &CloudStatus::Enable, &CloudStatus::Type),
+    "CloudStatus");
+static_assert(FieldsAre<int32_t>(&Network4GStatus::nSvrStatus, &Network4GStatus::nDialStatus,
+    &Network4GStatus::nSimStatus, &Network4GStatus::nSignalLevel), "Network4GStatus");
+static_assert(FieldsAre<int32_t>(&VideoJpegConfig::Enable, &VideoJpegConfig::Quality), "VideoJpegConfig");
+static_assert(FieldsAre<int32_t>(&VideoCapture::Brightness, &VideoCapture::Contrast,
+    &VideoCapture::Saturation, &VideoCapture::Sharpness, &VideoCapture::HFlip, &VideoCapture::VFlip,
+    &VideoCapture::rotate, &VideoCapture::WB_RGB, &VideoCapture::BackLight, &VideoCapture::HLC,
+    &VideoCapture::TNF, &VideoCapture::SNF, &VideoCapture::bManualGain, &VideoCapture::gainValue,
+    &VideoCapture::WDRMode, &VideoCapture::WDRValue, &VideoCapture::DfrogFlag, &VideoCapture::DfrogValue,
+    &VideoCapture::isp_mode_color, &VideoCapture::isp_mode_night, &VideoCapture::videoEncodeMode,
+    &VideoCapture::IrcutMode, &VideoCapture::IrcutKeepColor, &VideoCapture::led_mode,
+    &VideoCapture::ispadvmode), "VideoCapture");
+static_assert(FieldsAre<uint8_t>(&VideoCapture::TVSystem, &VideoCapture::forct_antiflicker,
+    &VideoCapture::IrcutSensitivity, &VideoCapture::IrcutOpenLedDelay, &VideoCapture::led_brightness_mode,
+    &VideoCapture::led_brightness_value, &VideoCapture::led_brightness_alarm,
+    &VideoCapture::light_off_sensitivity, &VideoCapture::face_exposure_sensitivity), "VideoCapture");
+static_assert(FieldsAre<uint16_t>(&VideoCapture::cropxpix, &VideoCapture::cropypix,
+    &VideoCapture::shutter_mode, &VideoCapture::shutter_mode_night), "VideoCapture");
+static_assert(FieldsAre<CfgTimeOfDay>(&VideoCapture::WDRStartTime, &VideoCapture::WDREndTime,
+    &VideoCapture::IrcutNightStartTime, &VideoCapture::IrcutNightEndTime), "VideoCapture");
+static_assert(FieldsAre<int16_t>(&VideoCapture::shutter_speed_day, &VideoCapture::shutter_speed_night),
+    "VideoCapture");
+static_assert(FieldsAre<int32_t>(&FishEyeCfg::Enable, &FishEyeCfg::autocrop, &FishEyeCfg::diameter_ppm,
+    &FishEyeCfg::center_ppm_x, &FishEyeCfg::center_ppm_y), "FishEyeCfg");
+static_assert(FieldsAre<int32_t>(&VideoAdvanceEncode::EncodeProfile,
+    &VideoAdvanceEncode::DisablePrivateData, &VideoAdvanceEncode::TwoLensWorkMode,
+    &VideoAdvanceEncode::OptimumDistance), "VideoAdvanceEncode");
+static_assert(FieldsAre<int32_t>(&VideoEncodeStream::Enable, &VideoEncodeStream::Stream,
+    &VideoEncodeStream::Initquant, &VideoEncodeStream::BitRate, &VideoEncodeStream::FrameRate,
+    &VideoEncodeStream::FrameRate2, &VideoEncodeStream::BitRateQuality, &VideoEncodeStream::qp_enable,
+    &VideoEncodeStream::qp_min, &VideoEncodeStream::qp_max), "VideoEncodeStream");
+static_assert(FieldsAre<int32_t>(&VideoOverlay::Enable, &VideoOverlay::Transparency), "VideoOverlay");
+static_assert(FieldsAre<int32_t>(&TimeOverlayConfig::PosX, &TimeOverlayConfig::PosY,
+    &TimeOverlayConfig::PosType), "TimeOverlayConfig");
+static_assert(FieldsAre<int32_t>(&TitleOverlayConfig::PosX, &TitleOverlayConfig::PosY,
+    &TitleOverlayConfig::PosType, &TitleOverlayConfig::TitleType), "TitleOverlayConfig");
+static_assert(FieldsAre<int16_t>(&VideoOverlay::Style, &VideoOverlay::Week, &VideoOverlay::ovlayfps,
+    &VideoOverlay::Fontsize, &VideoOverlay::RealTransparency, &VideoOverlay::time24or12), "VideoOverlay");
+static_assert(FieldsAre<int32_t>(&VideoROI::Enable), "VideoROI");
+static_assert(FieldsAre<int32_t>(&UserOSDConfig::enable, &UserOSDConfig::PosType,
+    &UserOSDConfig::pos_xscale, &UserOSDConfig::pos_yscale, &UserOSDConfig::color_front,
+    &UserOSDConfig::color_back, &UserOSDConfig::titleType), "UserOSDConfig");
+static_assert(FieldsAre<int16_t>(&UserOSDConfig::transparency), "UserOSDConfig");
+static_assert(FieldsAre<uint8_t>(&UserOSDConfig::Fontsize, &UserOSDConfig::linegap), "UserOSDConfig");
+static_assert(FieldsAre<int32_t>(&VideoYuv::Enable, &VideoYuv::FrameRate, &VideoYuv::Format), "VideoYuv");
+static_assert(FieldsAre<int32_t>(&AudioCapture::Channels, &AudioCapture::BitsPerSample,
+    &AudioCapture::SampleRate, &AudioCapture::amplify), "AudioCapture");
+static_assert(FieldsAre<int16_t>(&AudioCapture::Volume, &AudioCapture::VolumePlay,
+    &AudioCapture::ra_answer, &AudioCapture::aec_enable, &AudioCapture::mute_ptz_turn), "AudioCapture");
+static_assert(FieldsAre<int32_t>(&AudioEncode::Enable, &AudioEncode::SampleRate, &AudioEncode::BitRate),
+    "AudioEncode");
+static_assert(FieldsAre<int32_t>(&VideoArea::PosX, &VideoArea::PosY, &VideoArea::Width,
+    &VideoArea::Height), "VideoArea");
+static_assert(FieldsAre<uint8_t>(&AlarmClockEntry::enable, &AlarmClockEntry::hour,
+    &AlarmClockEntry::minute, &AlarmClockEntry::second), "AlarmClockEntry");
 
 struct LayoutCase {
     const char* what;
