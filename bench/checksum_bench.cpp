@@ -7,7 +7,6 @@
 #include <zlib.h>
 
 #include <cstdint>
-#include <ctime>
 #include <random>
 #include <vector>
 
@@ -16,7 +15,6 @@
 
 namespace {
 
-using camcore_bench::NowNs;
 using camcore_bench::Paired;
 
 const std::vector<uint8_t>& Buffer() {

@@ -19,7 +19,6 @@
 
 namespace {
 
-using camcore_bench::NowNs;
 using camcore_bench::Paired;
 
 sockaddr_in DebugAddress() {

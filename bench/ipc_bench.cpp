@@ -7,7 +7,6 @@
 #include <sys/msg.h>
 
 #include <cstring>
-#include <ctime>
 #include <vector>
 
 #include "camcore/ipc.h"
@@ -15,7 +14,6 @@
 
 namespace {
 
-using camcore_bench::NowNs;
 using camcore_bench::Paired;
 
 // A private queue: nothing of the camera's keys is touched.

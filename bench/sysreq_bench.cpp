@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 #include "../tools/system_server/commands.h"
@@ -29,7 +28,6 @@ extern char** environ;
 
 namespace {
 
-using camcore_bench::NowNs;
 using camcore_bench::Paired;
 
 int g_echo_qid = -1;

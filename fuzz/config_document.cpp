@@ -16,7 +16,7 @@ namespace {
 
 // Reads text into config; false when it is not a document.
 bool ReadText(const std::string& text, GlobalConfig* config) {
-    IXML_Document* doc = camcore::xml::Parse(text.c_str(), text.size());
+    IXML_Document* doc = camcore::xml::Parse(text);
     if (doc == nullptr) return false;
     const bool rooted = camcore::cfg::ReadDocument(doc, config);
     ixmlDocument_free(doc);

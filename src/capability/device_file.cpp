@@ -3,12 +3,12 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <vector>
+
+#include "util/file_io.h"
 
 namespace camcore {
 
@@ -18,14 +18,9 @@ bool ReadFileHead(const char* path, int len, std::string& out) {
     int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     std::vector<char> buf(static_cast<size_t>(len));
-    size_t got = 0;
-    while (got < buf.size()) {
-        ssize_t n = read(fd, buf.data() + got, buf.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
-    }
+    ssize_t n = ReadFull(fd, buf.data(), buf.size());
     close(fd);
+    size_t got = n > 0 ? static_cast<size_t>(n) : 0;
     size_t end = 0;
     while (end < got && buf[end] != '\0') ++end;
     out.assign(buf.data(), end);
@@ -38,14 +33,7 @@ bool WriteFileAtomic(const char* path, const std::string& text) {
     name.push_back('\0');
     int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) return false;
-    bool ok = true;
-    size_t done = 0;
-    while (ok && done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<size_t>(n);
-    }
+    bool ok = WriteFull(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     // Readers in other processes open the file by name: make it readable.
     if (ok && fchmod(fd, 0644) != 0) ok = false;
     if (close(fd) != 0) ok = false;

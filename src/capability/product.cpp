@@ -12,6 +12,7 @@
 
 #include "camcore/capability.h"
 #include "camcore/diag.h"
+#include "camcore/util.h"
 #include "capability/device_file.h"
 #include "capability/product_name.h"
 
@@ -136,11 +137,6 @@ void CopyPart(char* dst, int size, const char* src, size_t len) {
     if (dst == nullptr || size <= 0 || len >= static_cast<size_t>(size)) return;
     memcpy(dst, src, len);
     dst[len] = '\0';
-}
-
-void TrimRight(char* s) {
-    size_t n = strlen(s);
-    while (n > 0 && isspace(static_cast<unsigned char>(s[n - 1]))) s[--n] = '\0';
 }
 
 }  // namespace
@@ -345,8 +341,8 @@ int g3_get_module_type(char* vendor, char* product) {
         CAM_ERR("failed %d to get 3g data card vendor and prod id!\n\n", ret);
         return -1;
     }
-    TrimRight(vendor);
-    TrimRight(product);
+    string_trim_tail(vendor);
+    string_trim_tail(product);
     CAM_INFO("vendor: [%s], prod: [%s]\n\n", vendor, product);
     for (const G3ModuleInfo* m = g_g3_module_list; m->vendor != nullptr; ++m) {
         if (strcmp(m->vendor, vendor) == 0 && strcmp(m->product, product) == 0) {

@@ -115,9 +115,8 @@ int SetFakeRes(VideoResEntry* table, int stream, const char* true_name, const ch
     if (strcmp(true_name, fake_name) == 0) return 0;
     // The entries keep pointing at the name after the caller's buffer is gone.
     const char* kept = camcore::res::Intern(fake_name);
-    std::string wanted(true_name);
     ForStream(table, stream, [&](VideoResEntry& e) {
-        if (e.name != nullptr && wanted == e.name) e.name = kept;
+        if (SameText(e.name, true_name)) e.name = kept;
     });
     return 0;
 }

@@ -7,13 +7,9 @@
 // int) is skipped with a message; a line without its fields makes the whole
 // file unusable, as the installer expects.
 #include <ctype.h>
-#include <errno.h>
-#include <limits.h>
 #include <stddef.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
 #include <new>
 #include <string>
@@ -22,6 +18,7 @@
 #include "camcore/capability.h"
 #include "camcore/diag.h"
 #include "capability/res_internal.h"
+#include "util/file_io.h"
 
 namespace camcore {
 namespace res {
@@ -29,25 +26,6 @@ namespace res {
 namespace {
 
 enum class LineResult { kEntry, kSkip, kMalformed };
-
-// One "%d" of a comma list: blanks, a sign, digits.  *overflow is set for a
-// value beyond int; false when there is no number.
-bool ScanWord(const char*& p, const char* end, int32_t* out, bool* overflow) {
-    const char* s = p;
-    while (s < end && isspace(static_cast<unsigned char>(*s))) ++s;
-    bool negative = false;
-    if (s < end && (*s == '+' || *s == '-')) negative = *s++ == '-';
-    if (s >= end || !isdigit(static_cast<unsigned char>(*s))) return false;
-    int64_t v = 0;
-    for (; s < end && isdigit(static_cast<unsigned char>(*s)); ++s) {
-        if (v <= static_cast<int64_t>(INT_MAX) + 1) v = v * 10 + (*s - '0');
-    }
-    if (negative) v = -v;
-    if (v < INT_MIN || v > INT_MAX) *overflow = true;
-    *out = static_cast<int32_t>(*overflow ? 0 : v);
-    p = s;
-    return true;
-}
 
 LineResult ParseLine(const char* line, size_t len, int number, CustomLine* out) {
     const char* end = line + len;
@@ -66,7 +44,7 @@ LineResult ParseLine(const char* line, size_t len, int number, CustomLine* out) 
             if (p >= end || *p != ',') break;
             ++p;
         }
-        if (!ScanWord(p, end, &out->words[i], &overflow)) {
+        if (!ScanInt(p, end, &out->words[i], &overflow)) {
             CAM_ERR("line %d of %s has %d of its ten numbers\n\n", number, VIDEO_RES_CUSTOM_FILE, i);
             return LineResult::kMalformed;
         }
@@ -158,20 +136,7 @@ CustomState g_custom_state = CustomState::kNotLooked;
 VideoResEntry* g_custom = nullptr;
 int g_custom_count = 0;
 
-// Up to limit + 1 bytes, so a longer file can be told apart; raw bytes.
-bool ReadHead(const char* path, size_t limit, std::string* data) {
-    FILE* f = fopen(path, "rbe");
-    if (f == nullptr) return false;
-    data->resize(limit + 1);
-    size_t got = fread(&(*data)[0], 1, data->size(), f);
-    bool failed = ferror(f) != 0;
-    fclose(f);
-    data->resize(got);
-    return !failed;
-}
-
-}  // namespace
-
+// Words 2 to 11 of an entry (stream .. display max fps), in file order.
 void SetWords(VideoResEntry* e, const int32_t words[10]) {
     e->stream = words[0];
     e->bitrate = words[1];
@@ -184,6 +149,8 @@ void SetWords(VideoResEntry* e, const int32_t words[10]) {
     e->is_default = words[8];
     e->display_max_fps = words[9];
 }
+
+}  // namespace
 
 VideoResEntry* BuildCustomTable(const std::vector<CustomLine>& lines) {
     CustomArea* area = new (std::nothrow) CustomArea();
@@ -214,7 +181,8 @@ extern "C" VideoResEntry* GetCustVideoResEntry(int* count) {
         g_custom_state = CustomState::kAbsent;
         std::string data;
         std::vector<CustomLine> lines;
-        if (access(VIDEO_RES_CUSTOM_FILE, F_OK) == 0 && ReadHead(VIDEO_RES_CUSTOM_FILE, kCustomReadLimit, &data)) {
+        // One byte past the limit tells a longer file apart.
+        if (camcore::ReadWholeFile(VIDEO_RES_CUSTOM_FILE, &data, kCustomReadLimit + 1)) {
             bool cut = data.size() > kCustomReadLimit;
             if (cut) data.resize(kCustomReadLimit);
             // A file of comments only is a custom table without entries.

@@ -16,8 +16,7 @@ namespace res {
 // process sees one consistent choice of tables.
 bool Flag(const char* path);
 
-// The customer variant code, read once per process.
-const char* CustomerCode();
+// Whether the customer variant code (read once per process) has the variant.
 bool HasVariant(int variant);
 
 // A stable library copy of a text (equal texts share one copy), for names
@@ -32,6 +31,11 @@ int CountAdjustable(const VideoResEntry* table);
 // Width of a resolution name (GetVideoSize).
 int NameWidth(const char* name);
 
+// One "%d" of [p, end): blanks, a sign, digits; p moves past it.  False when
+// there is no number.  *overflow is set for a value beyond int and never
+// cleared; while it is set, *out is 0.
+bool ScanInt(const char*& p, const char* end, int32_t* out, bool* overflow);
+
 // One parsed line of the custom resolution file.
 struct CustomLine {
     std::string name;
@@ -45,9 +49,6 @@ struct CustomLine {
 // with a message.  At most `max_entries` entries are kept.
 bool ParseCustomText(const char* data, size_t len, bool cut, size_t max_entries,
                      std::vector<CustomLine>* out);
-
-// Words 2 to 11 of an entry (stream .. display max fps), in file order.
-void SetWords(VideoResEntry* e, const int32_t words[10]);
 
 // The custom table as the library keeps it: entries with their own 16-byte
 // name and codec buffers, ended by the terminator.  Null without memory.

@@ -159,6 +159,13 @@ bool IsH265(const char* codec) { return codec != nullptr && strncmp(codec, "H265
 
 namespace {
 
+bool HasH265(const VideoResEntry* table) {
+    for (const VideoResEntry* e = table; e->name != nullptr; ++e) {
+        if (IsH265(e->codec)) return true;
+    }
+    return false;
+}
+
 void AppendItem(std::string* out, const VideoResEntry& e, const char* codec) {
     *out += e.name;
     *out += ',';
@@ -298,10 +305,8 @@ int GetVideoResList(char* buffer, int size) {
     const VideoResEntry* t = GetVideoResEntry(1);
     if (t != nullptr) {
         bool no_h265 = Flag("/opt/ch/flag.no_need_h265");
-        bool has_h265 = false;
-        for (const VideoResEntry* e = t; e->name != nullptr; ++e) has_h265 = has_h265 || IsH265(e->codec);
         // Without H265 in the list no copies either: the device asked for none.
-        bool add_h265 = !has_h265 && !no_h265 && Flag("/opt/ch/h264-h265.flag");
+        bool add_h265 = !no_h265 && !camcore::res::HasH265(t) && Flag("/opt/ch/h264-h265.flag");
         camcore::res::AppendListText(&text, t, no_h265, add_h265);
     }
     size_t n = std::min(text.size(), static_cast<size_t>(size) - 1);
@@ -323,11 +328,7 @@ int GetDefaultBitrate(const char* name, const char* codec) {
 
 int IsVideoResHaveH265(void) {
     const VideoResEntry* t = GetVideoResEntry(0);
-    if (t == nullptr) return 0;
-    for (const VideoResEntry* e = t; e->name != nullptr; ++e) {
-        if (IsH265(e->codec)) return 1;
-    }
-    return 0;
+    return t != nullptr && camcore::res::HasH265(t) ? 1 : 0;
 }
 
 int GetMaxVideoResEntry(int stream, char* text, int* fps) {

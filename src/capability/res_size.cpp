@@ -1,8 +1,5 @@
 // Pixel sizes and display names of resolution names.
-#include <ctype.h>
-#include <errno.h>
-#include <limits.h>
-#include <stdlib.h>
+#include <stdint.h>
 #include <string.h>
 
 #include "camcore/capability.h"
@@ -27,32 +24,18 @@ const SizeName kSizes[] = {
     {"H960H", 960, 288},    {"Q960H", 480, 288},    {"HQ960H", 480, 144},  {"QQ960H", 240, 144},
 };
 
-// One "%d" conversion: blanks, a sign, at least one digit; false on no
-// digits or a value outside int.
-bool ScanInt(const char*& p, int* out) {
-    const char* s = p;
-    while (isspace(static_cast<unsigned char>(*s))) ++s;
-    const char* digits = s;
-    if (*digits == '+' || *digits == '-') ++digits;
-    if (!isdigit(static_cast<unsigned char>(*digits))) return false;
-    char* end = nullptr;
-    errno = 0;
-    long v = strtol(s, &end, 10);
-    if (errno != 0 || v < INT_MIN || v > INT_MAX) return false;
-    *out = static_cast<int>(v);
-    p = end;
-    return true;
-}
-
 // "<int>X<int>" or "<int>x<int>", as "%dX%d" reads them (text after the
-// second number is ignored).
+// second number is ignored); a number beyond int is not numeric.
 bool ParseNumeric(const char* name, int* w, int* h) {
+    using camcore::res::ScanInt;
     const char* p = name;
-    int a = 0, b = 0;
-    if (!ScanInt(p, &a)) return false;
+    const char* end = name + strlen(name);
+    int32_t a = 0, b = 0;
+    bool overflow = false;
+    if (!ScanInt(p, end, &a, &overflow) || overflow) return false;
     if (*p != 'X' && *p != 'x') return false;
     ++p;
-    if (!ScanInt(p, &b)) return false;
+    if (!ScanInt(p, end, &b, &overflow) || overflow) return false;
     *w = a;
     *h = b;
     return true;

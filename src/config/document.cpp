@@ -6,8 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -53,21 +51,27 @@ bool SyncAndClose(int fd) {
     return ok;
 }
 
-// The validation copy in /tmp: never through a link someone left there.
-bool WriteValidationFile(const char* func, const std::string& text) {
-    unlink(kValidationFile);
-    const int fd = Fault("open") ? -1
-                                 : open(kValidationFile, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        SAVE_ERR("open error\r\n\n");
-        return false;
-    }
+enum class Put { kOk, kOpen, kWrite };
+
+// Makes path anew with the text, synced: whatever stood there (a link
+// included) is removed first, never written through.
+Put PutNewFile(const char* path, const std::string& text) {
+    unlink(path);
+    const int fd = Fault("open") ? -1 : open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return Put::kOpen;
     const bool written = WriteText(fd, text);
-    if (!SyncAndClose(fd) || !written) {
-        SAVE_ERR("write %s error\r\n\n", kValidationFile);
-        return false;
+    const bool synced = SyncAndClose(fd);
+    return written && synced ? Put::kOk : Put::kWrite;
+}
+
+// The validation copy in /tmp.
+bool WriteValidationFile(const char* func, const std::string& text) {
+    switch (PutNewFile(kValidationFile, text)) {
+        case Put::kOk: return true;
+        case Put::kOpen: SAVE_ERR("open error\r\n\n"); break;
+        case Put::kWrite: SAVE_ERR("write %s error\r\n\n", kValidationFile); break;
     }
-    return true;
+    return false;
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -86,19 +90,13 @@ bool ReplaceFile(const char* func, const std::string& text, const char* path) {
     // A fixed name, so that what a power cut left behind is replaced by the
     // next save instead of piling up on the flash.
     const std::string temp = dir + "/." + (slash != nullptr ? slash + 1 : path) + ".new";
-    unlink(temp.c_str());
-    const int fd = Fault("open") ? -1
-                                 : open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        SAVE_ERR("open %s error\r\n\n", path);
-        return false;
-    }
-    const bool written = WriteText(fd, text);
-    const bool synced = SyncAndClose(fd);
-    if (!written || !synced) {
-        SAVE_ERR("write %s error\r\n\n", path);
-        unlink(temp.c_str());
-        return false;
+    switch (PutNewFile(temp.c_str(), text)) {
+        case Put::kOk: break;
+        case Put::kOpen: SAVE_ERR("open %s error\r\n\n", path); return false;
+        case Put::kWrite:
+            SAVE_ERR("write %s error\r\n\n", path);
+            unlink(temp.c_str());
+            return false;
     }
     if (Fault("rename") || rename(temp.c_str(), path) != 0) {
         SAVE_ERR("rename %s error\r\n\n", path);
@@ -117,18 +115,13 @@ bool ReplaceFile(const char* func, const std::string& text, const char* path) {
 
 enum class Load { kOk, kUnreadable, kMalformed, kNoRoot };
 
-Load ReadBounded(const char* path, std::string* text) {
-    switch (ReadDocumentFile(path, text)) {
-        case 0: return Load::kOk;
+Load LoadDocument(const char* path, GlobalConfig* config) {
+    std::string text;
+    switch (ReadDocumentFile(path, &text)) {
+        case 0: break;
         case -2: return Load::kMalformed;
         default: return Load::kUnreadable;
     }
-}
-
-Load LoadDocument(const char* path, GlobalConfig* config) {
-    std::string text;
-    const Load read = ReadBounded(path, &text);
-    if (read != Load::kOk) return read;
     IXML_Document* doc = xml::Parse(text);
     text.clear();
     text.shrink_to_fit();
@@ -151,19 +144,10 @@ void ReadVersion(IXML_Element* node, char* version) {
 
 void SetSaveFaultHook(SaveFaultHook hook) { g_fault_hook = hook; }
 
-// Reads at most a chunk past the document bound, so that an oversized file
-// (an upload, a device file) is refused without being held whole.
+// Reads one byte past the document bound, so that an oversized file (an
+// upload, a device file) is refused without being held whole.
 int ReadDocumentFile(const char* path, std::string* text) {
-    text->clear();
-    if (path == nullptr) return -1;
-    FILE* f = fopen(path, "rbe");
-    if (f == nullptr) return -1;
-    char chunk[8192];
-    size_t n;
-    while (text->size() <= xml::kMaxDocumentBytes && (n = fread(chunk, 1, sizeof chunk, f)) > 0) text->append(chunk, n);
-    const bool failed = ferror(f) != 0;
-    fclose(f);
-    if (failed) return -1;
+    if (!ReadWholeFile(path, text, xml::kMaxDocumentBytes + 1)) return -1;
     return text->size() > xml::kMaxDocumentBytes ? -2 : 0;
 }
 

@@ -1,5 +1,4 @@
 // Reading and writing one section of the configuration file.
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -25,7 +24,7 @@ int WithElement(const char* func, const char* name, Fill fill) {
         DebugPrint(DEBUG_LEVEL_ERROR, DEBUG_WAY_ALL, "[%s:%u]can not read config file\r\n\n", func, (unsigned)__LINE__);
         return -1;
     }
-    IXML_Document* doc = rc == 0 ? xml::Parse(text.c_str(), strnlen(text.c_str(), text.size())) : nullptr;
+    IXML_Document* doc = rc == 0 ? xml::Parse(text) : nullptr;
     if (doc == nullptr) {
         DebugPrint(DEBUG_LEVEL_ERROR, DEBUG_WAY_ALL, "[%s:%u]ixmlParseBuffer error, cfgname=%s\r\n\n", func,
                    (unsigned)__LINE__, CONFIG_FILE_PATH());

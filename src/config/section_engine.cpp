@@ -97,17 +97,19 @@ void CopyText(char* field, size_t size, size_t max, const std::string& value) {
     memcpy(field, value.data(), value.size() < keep ? value.size() : keep);
 }
 
-void ReadPasswordFrom(const AttrList& list, char* field, size_t size) {
-    if (const char* clear = Find(list, "Password")) CopyText(field, size, 0, xml::Bytes(clear));
+// False when the element carries neither Password nor EncryptPwd.
+bool ReadPasswordFrom(const AttrList& list, char* field, size_t size) {
+    const char* clear = Find(list, "Password");
+    if (clear != nullptr) CopyText(field, size, 0, xml::Bytes(clear));
     const char* enc = Find(list, "EncryptPwd");
-    if (enc == nullptr) return;
+    if (enc == nullptr) return clear != nullptr;
     memset(field, 0, size);
     char hex[64] = {};
     strncpy(hex, enc, sizeof hex - 1);
     char plain[kCipherBlock + 1] = {};
     if (StringDecrypt(hex, plain, sizeof plain) != 0) {
         CAM_ERR("decrypt %s error.\n", "EncryptPwd");
-        return;
+        return true;
     }
     std::string text(plain);
     // Characters past the first block, when the writer carried them.
@@ -127,22 +129,19 @@ void ReadPasswordFrom(const AttrList& list, char* field, size_t size) {
         }
     }
     CopyText(field, size, 0, text);
+    return true;
 }
 
 void WriteField(const Field& f, const uint8_t* rec, WriteCtx& ctx, std::string* out) {
     if ((f.flags & kNoWrite) != 0) return;
     if (f.write_if != nullptr && !f.write_if(rec)) return;
     const uint8_t* p = rec + f.offset;
-    if (f.kind == Kind::kLiteral) {
-        AppendLiteral(out, f.pre);
-        return;
-    }
+    AppendLiteral(out, f.pre);
+    if (f.kind == Kind::kLiteral) return;
     if (f.kind == Kind::kCustom) {
-        AppendLiteral(out, f.pre);
         if (f.write != nullptr) f.write(out, f, rec, ctx);
         return;
     }
-    AppendLiteral(out, f.pre);
     if (f.kind == Kind::kPassword) {
         if (!AppendPassword(out, reinterpret_cast<const char*>(p), f.size, f.post, ctx.password_mode))
             ctx.failed = true;
@@ -184,8 +183,7 @@ void ReadField(const Field& f, const AttrList& attrs, uint8_t* rec, ReadCtx& ctx
     if ((f.flags & kNoRead) != 0 || f.kind == Kind::kLiteral || f.kind == Kind::kConst) return;
     uint8_t* p = rec + f.offset;
     if (f.kind == Kind::kPassword) {
-        if (Find(attrs, "Password") == nullptr && Find(attrs, "EncryptPwd") == nullptr) return;
-        ReadPasswordFrom(attrs, reinterpret_cast<char*>(p), f.size);
+        if (!ReadPasswordFrom(attrs, reinterpret_cast<char*>(p), f.size)) return;
     } else {
         const char* raw = Find(attrs, f.name);
         if (raw == nullptr) return;
@@ -361,9 +359,7 @@ bool AppendPassword(std::string* out, const char* text, size_t bound, const char
 }
 
 void ReadPassword(IXML_Element* node, char* field, size_t size) {
-    const AttrList attrs = Attributes(node);
-    if (Find(attrs, "Password") == nullptr && Find(attrs, "EncryptPwd") == nullptr) return;
-    ReadPasswordFrom(attrs, field, size);
+    ReadPasswordFrom(Attributes(node), field, size);
 }
 
 bool Write(const Element& e, const void* rec, int password_mode, std::string* out) {
@@ -481,23 +477,12 @@ void ParseTime(const char* text, uint8_t out[3]) {
     }
 }
 
-namespace {
-// A digit of either case; anything else counts as 0.
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return 0;
-}
-}  // namespace
-
 void DecodeHex(const std::string& text, char* out, size_t size) {
     if (size == 0) return;
     memset(out, 0, size);
     size_t n = text.size() / 2;
     if (n > size - 1) n = size - 1;
-    for (size_t k = 0; k < n; ++k)
-        out[k] = static_cast<char>((HexDigit(text[2 * k]) << 4) | HexDigit(text[2 * k + 1]));
+    hexStrToUInt(text.data(), static_cast<uint32_t>(2 * n), reinterpret_cast<uint8_t*>(out));
 }
 
 }  // namespace cfg

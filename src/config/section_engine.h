@@ -115,6 +115,9 @@ struct Element {
     ElementHook after_read = nullptr;   // after attributes and children
 };
 
+// The offset and size of member m of record T, as a Field takes them.
+#define CFG_AT(T, m) static_cast<uint32_t>(offsetof(T, m)), static_cast<uint32_t>(sizeof(static_cast<T*>(nullptr)->m))
+
 template <size_t N>
 constexpr uint16_t Count(const Field (&)[N]) { return static_cast<uint16_t>(N); }
 template <size_t N>

@@ -197,8 +197,6 @@ namespace camcore {
 namespace cfg {
 namespace {
 
-#define CFG_AT(T, m) static_cast<uint32_t>(offsetof(T, m)), static_cast<uint32_t>(sizeof(static_cast<T*>(nullptr)->m))
-
 const Field kVersionFields[] = {
     {"Version", Kind::kText, 0, CONFIG_VERSION_LEN, "", ""},
 };
@@ -254,7 +252,6 @@ const Section kSections[] = {
 const size_t kSectionCount = sizeof kSections / sizeof kSections[0];
 
 #undef CFG_SECTION
-#undef CFG_AT
 
 const Section* FindSection(const char* name) {
     if (name == nullptr) return nullptr;

@@ -9,8 +9,6 @@ namespace camcore {
 namespace cfg {
 namespace {
 
-#define CFG_AT(T, m) static_cast<uint32_t>(offsetof(T, m)), static_cast<uint32_t>(sizeof(static_cast<T*>(nullptr)->m))
-
 const Field kMiscFields[] = {
     {"Language", Kind::kText, CFG_AT(MiscConfig, Language), "", "\r\n"},
 };
@@ -41,8 +39,6 @@ void AlowIpAfterRead(uint8_t* rec, ReadCtx&) {
     AlowIpConfig* a = reinterpret_cast<AlowIpConfig*>(rec);
     if (a->Enable != 0 && a->ipaddr1 == 0 && a->ipaddr2 == 0 && a->ipaddr3 == 0 && a->ipaddr4 == 0) a->Enable = 0;
 }
-
-#undef CFG_AT
 
 }  // namespace
 

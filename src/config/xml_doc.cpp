@@ -41,14 +41,14 @@ public:
             if (s_[i_] != '<') {
                 // Outside the root only white space may stand (ixml takes
                 // other text there and leaks the node it made of it).
-                if (depth_ == 0 && !IsSpace(static_cast<unsigned char>(s_[i_]))) return false;
+                if (open_.empty() && !IsSpace(static_cast<unsigned char>(s_[i_]))) return false;
                 Put(static_cast<unsigned char>(s_[i_++]));
                 continue;
             }
             if (!Markup()) return false;
         }
         // ixml takes a declaration alone for a document: a root is required.
-        return depth_ == 0 && elements_ > 0;
+        return open_.empty() && elements_ > 0;
     }
 
 private:
@@ -83,19 +83,20 @@ private:
         return true;
     }
 
-    bool SkipThrough(const char* term) {
-        const std::string_view rest(s_ + i_ + 4, n_ - i_ - 4);
-        const size_t at = rest.find(term);
+    bool SkipComment() {
+        constexpr size_t kOpen = 4;  // "<!--"
+        const std::string_view rest(s_ + i_ + kOpen, n_ - i_ - kOpen);
+        const size_t at = rest.find("-->");
         if (at == std::string_view::npos) return false;
-        i_ += 4 + at + strlen(term);
+        i_ += kOpen + at + 3;
         return true;
     }
 
     bool Markup() {
         // Comments carry nothing a reader uses (and ixml refuses some valid
         // ones, such as an empty comment): they are dropped.
-        if (StartsWith("<!--")) return SkipThrough("-->");
-        if (StartsWith("<![CDATA[")) return depth_ > 0 && CData();
+        if (StartsWith("<!--")) return SkipComment();
+        if (StartsWith("<![CDATA[")) return !open_.empty() && CData();
         if (StartsWith("<?")) return CopyThrough("?>");
         // Document type declarations (and with them entity definitions) have
         // no place in a configuration document.
@@ -142,13 +143,12 @@ private:
     // built when it finds out on its own).
     bool EndTag() {
         const size_t name_end = NameEnd(i_ + 2);
-        if (depth_ == 0 || name_end == i_ + 2) return false;
+        if (open_.empty() || name_end == i_ + 2) return false;
         const std::string_view name(s_ + i_ + 2, name_end - i_ - 2);
         if (name != open_.back()) return false;
         const size_t k = SkipSpace(name_end);
         if (k >= n_ || s_[k] != '>') return false;
         open_.pop_back();
-        --depth_;
         PutSpan(i_, k + 1);
         i_ = k + 1;
         return true;
@@ -156,14 +156,14 @@ private:
 
     bool StartTag() {
         struct Attr {
+            std::string_view name;
             size_t begin, end;  // the whole name="value" span
         };
         const size_t name_end = NameEnd(i_ + 1);
         if (name_end == i_ + 1) return false;
         size_t k = name_end;
         std::vector<Attr> attrs;
-        std::unordered_map<std::string_view, size_t> seen;
-        std::vector<bool> dropped;
+        std::unordered_map<std::string_view, size_t> last;  // the attribute of each name that is kept
         bool self_closing = false;
         for (;;) {
             k = SkipSpace(k);
@@ -190,25 +190,22 @@ private:
             k = static_cast<size_t>(static_cast<const char*>(close) - s_) + 1;
             if (attrs.size() >= kMaxAttributesPerElement || ++attributes_ > kMaxAttributes) return false;
             const std::string_view name(s_ + an, an_end - an);
-            auto it = seen.find(name);
-            if (it != seen.end()) dropped[it->second] = true;
-            seen[name] = attrs.size();
-            attrs.push_back({an, k});
-            dropped.push_back(false);
+            last[name] = attrs.size();
+            attrs.push_back({name, an, k});
             // Attributes must be separated by white space.
             if (k < n_ && !IsSpace(s_[k]) && s_[k] != '>' && s_[k] != '/') return false;
         }
         // One root element.
-        if (depth_ == 0 && elements_ > 0) return false;
+        if (open_.empty() && elements_ > 0) return false;
         if (++elements_ > kMaxElements) return false;
         if (!self_closing) {
-            if (++depth_ > kMaxDepth) return false;
+            if (open_.size() >= static_cast<size_t>(kMaxDepth)) return false;
             open_.emplace_back(s_ + i_ + 1, name_end - i_ - 1);
         }
         out_->push_back('<');
         PutSpan(i_ + 1, name_end);
         for (size_t a = 0; a < attrs.size(); ++a) {
-            if (dropped[a]) continue;
+            if (last[attrs[a].name] != a) continue;
             out_->push_back(' ');
             PutSpan(attrs[a].begin, attrs[a].end);
         }
@@ -221,8 +218,7 @@ private:
     size_t n_;
     size_t i_ = 0;
     std::string* out_ = nullptr;
-    int depth_ = 0;
-    std::vector<std::string_view> open_;  // names of the open elements
+    std::vector<std::string_view> open_;  // names of the open elements, innermost last
     size_t elements_ = 0;
     size_t attributes_ = 0;
 };

@@ -192,7 +192,8 @@ int VPrint(int process, unsigned level, int way, const char* format, va_list ap)
         // The text is the string in the buffer: a NUL formatted into it (%c of
         // 0) ends it, so the last chunk still gets its line feed.
         size_t len = vsnprintf(text, kFormatSize, format, ap) < 0 ? 0 : strnlen(text, kFormatSize);
-        if (way != 0 && len > 0 && ((unsigned)way & 7u) != 0) EmitText(process, level, text, len, chunk);
+        // Way 0 has none of the three low bits: it emits nothing.
+        if (len > 0 && ((unsigned)way & 7u) != 0) EmitText(process, level, text, len, chunk);
     }
     free(chunk);
     free(text);

@@ -1,8 +1,6 @@
 // Flash partition names by role for NOR, SPI NAND and the variant layout.
 #include <unistd.h>
 
-#include <mutex>
-
 #include "camcore/capability.h"
 #include "camcore/storage.h"
 

@@ -7,17 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <spawn.h>
 #include <sys/msg.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "camcore/diag.h"
 #include "camcore/ipc.h"
 #include "config/xml_doc.h"
 #include "ipc/msgwire.h"
-
-extern char** environ;
+#include "system/spawn.h"
 
 extern "C" {
 int g_our_process_id = 0;
@@ -52,13 +49,9 @@ uint32_t NextSeq() {
 
 // Fixed device commands; argv goes straight to exec, no shell.
 void RunFixed(const char* const argv[]) {
-    pid_t pid;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
+    int exec_errno = 0;
+    if (SpawnWait(argv[0], argv, nullptr, &exec_errno) < 0 || exec_errno != 0)
         CAM_ERR("cannot start %s\n\n", argv[0]);
-        return;
-    }
-    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
 }
 const char* const kKillSystemServer[] = {"killall", "mainctrl", nullptr};
 const char* const kRebootForce[] = {"reboot", "-f", nullptr};

@@ -16,12 +16,6 @@ namespace camcore {
 
 namespace {
 
-std::string ProcPath(int pid, const char* leaf) {
-    char path[64];
-    snprintf(path, sizeof path, "/proc/%d/%s", pid, leaf);
-    return path;
-}
-
 std::string BaseName(const std::string& path) {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -38,6 +32,12 @@ bool ParseDecimal(const char*& p, long long* v) {
 }
 
 }  // namespace
+
+std::string ProcPath(int pid, const char* leaf) {
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%d/%s", pid, leaf);
+    return path;
+}
 
 bool ParseProcStat(const std::string& line, ProcStat* st) {
     size_t open = line.find('(');

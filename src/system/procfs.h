@@ -16,6 +16,9 @@ struct ProcStat {
     long long cutime = 0, cstime = 0;         // fields 16 and 17
 };
 
+// "/proc/<pid>/<leaf>".
+std::string ProcPath(int pid, const char* leaf);
+
 // Parses one stat line.  The name may hold blanks and ')', so the fields
 // are counted from the last ')'.  False for a malformed line.
 bool ParseProcStat(const std::string& line, ProcStat* st);

@@ -56,12 +56,6 @@ bool WaitEnded(const char* name, const char* caller, void (*again)(const char*))
 void KillallTerm(const char* name) { RunKillall(name, false); }
 void KillallNine(const char* name) { RunKillall(name, true); }
 
-std::string ProcFile(int pid, const char* leaf) {
-    char path[64];
-    snprintf(path, sizeof path, "/proc/%d/%s", pid, leaf);
-    return path;
-}
-
 // The keyed number of /proc/meminfo; 0 when unreadable or missing.
 int MeminfoValue(const char* key) {
     std::string text;
@@ -91,7 +85,7 @@ int get_thread_count(const char* name) {
     int pid = get_process_pid(name);
     if (pid <= 0) return 0;
     // The whole file: with many groups "Threads:" lies past the first 1 KB.
-    std::string path = ProcFile(pid, "status"), text;
+    std::string path = camcore::ProcPath(pid, "status"), text;
     if (!camcore::ReadWholeFile(path.c_str(), &text, 64 * 1024)) {
         DebugPrint(DEBUG_LEVEL_ERROR, DEBUG_WAY_ALL, "fopen: %s return NULL.\n", path.c_str());
         return 0;
@@ -101,7 +95,7 @@ int get_thread_count(const char* name) {
 }
 
 int get_pid_fd_count(int pid) {
-    std::string path = ProcFile(pid, "fd");
+    std::string path = camcore::ProcPath(pid, "fd");
     DIR* d = opendir(path.c_str());
     if (d == nullptr) return 0;
     int count = 0;
@@ -229,7 +223,7 @@ void init_daemon(void) {
 }
 
 int set_oom_adj(int value, int pid) {
-    std::string path = ProcFile(pid, "oom_adj");
+    std::string path = camcore::ProcPath(pid, "oom_adj");
     char text[16];
     int len = snprintf(text, sizeof text, "%d", value);
     int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
@@ -282,7 +276,7 @@ int get_total_mem(void) {
 
 int get_phy_mem(int pid) {
     fprintf(stderr, "current pid:%d\n", pid);
-    std::string path = ProcFile(pid, "status");
+    std::string path = camcore::ProcPath(pid, "status");
     FILE* f = fopen(path.c_str(), "re");
     if (f == nullptr) return 0;
     char line[256];

@@ -6,10 +6,6 @@
 
 namespace {
 
-bool IsHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 // Expands the device key; false when there is none.
 bool PrepareKey(crypto_aes_ctx* ctx) {
     uint8_t key[camcore::kStringCipherKeySize];
@@ -73,14 +69,13 @@ int StringEncrypt(const char* plain, char* out, int size) {
 
 int StringDecrypt(const char* hex, char* out, uint32_t size) {
     if (hex == nullptr || out == nullptr || size < STRING_CIPHER_PLAIN_MAX + 1) return -1;
-    if (strnlen(hex, STRING_CIPHER_TEXT_LEN + 1) != STRING_CIPHER_TEXT_LEN) return -1;
-    for (int i = 0; i < STRING_CIPHER_TEXT_LEN; ++i)
-        if (!IsHexDigit(hex[i])) return -1;
+    uint8_t block[AES_BLOCK_SIZE];
+    if (strnlen(hex, STRING_CIPHER_TEXT_LEN + 1) != STRING_CIPHER_TEXT_LEN ||
+        !camcore::HexToBytes(hex, STRING_CIPHER_TEXT_LEN, block))
+        return -1;
     crypto_aes_ctx ctx;
     if (!PrepareKey(&ctx)) return -1;
     memset(out, 0, size);
-    uint8_t block[AES_BLOCK_SIZE];
-    hexStrToUInt(hex, STRING_CIPHER_TEXT_LEN, block);
     aes_decrypt_(&ctx, block, block);
     camcore::SecureZero(&ctx, sizeof ctx);
     size_t n = strnlen(reinterpret_cast<const char*>(block), sizeof block);

@@ -22,17 +22,9 @@ static_assert(sizeof kBuildKeyHex == 2 * kStringCipherKeySize + 1,
               "CAMCORE_CIPHER_KEY_HEX must be 64 hexadecimal digits");
 #endif
 
-bool IsHex(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 // 64 hexadecimal digits into the key.
 bool KeyFromHex(const char* text, size_t len, uint8_t* key) {
-    if (len != 2 * kStringCipherKeySize) return false;
-    for (size_t i = 0; i < len; ++i)
-        if (!IsHex(text[i])) return false;
-    hexStrToUInt(text, static_cast<uint32_t>(len), key);
-    return true;
+    return len == 2 * kStringCipherKeySize && HexToBytes(text, len, key);
 }
 
 enum class FileKey { kLoaded, kAbsent, kRefused };
@@ -77,6 +69,15 @@ FileKey KeyFromFile(uint8_t* key) {
 }
 
 }  // namespace
+
+bool HexToBytes(const char* text, size_t len, uint8_t* out) {
+    for (size_t i = 0; i < len; ++i) {
+        const char c = text[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
+    }
+    hexStrToUInt(text, static_cast<uint32_t>(len), out);
+    return true;
+}
 
 void SecureZero(void* p, size_t n) {
     volatile unsigned char* v = static_cast<volatile unsigned char*>(p);

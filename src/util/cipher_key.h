@@ -1,5 +1,6 @@
 // The device's string cipher key: a root-only key file, or the key the
-// library was built with.  Never printed.
+// library was built with.  Never printed.  Also the strict hexadecimal
+// reading that key files and cipher texts share.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +17,10 @@ bool LoadStringCipherKey(uint8_t key[kStringCipherKeySize]);
 
 // True when the library was built with a key of its own.
 bool StringCipherHasBuildKey();
+
+// len hexadecimal digits (either case) into len / 2 bytes; false, with out
+// untouched, when any of them is not a digit.
+bool HexToBytes(const char* text, size_t len, uint8_t* out);
 
 // memset that the compiler may not drop.
 void SecureZero(void* p, size_t n);

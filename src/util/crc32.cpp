@@ -177,12 +177,9 @@ int CrcOfDescriptor(const char* func, int fd, long long len, uint32_t* crc) {
             CRC_LOG(DEBUG_LEVEL_ERROR, "read error %d(%s)\n\n", errno, strerror(errno));
             return -1;
         }
-        if (got == 0) {
-            CRC_LOG(DEBUG_LEVEL_INFO, "readcnt=0, totalCnt=%d\n\n", static_cast<int>(total));
-            break;
-        }
         c = Crc(c, buf, static_cast<size_t>(got));
         total += got;
+        // Fewer bytes than asked, none included: the end of the file.
         if (static_cast<size_t>(got) < want) {
             CRC_LOG(DEBUG_LEVEL_INFO, "readcnt=0, totalCnt=%d\n\n", static_cast<int>(total));
             break;

@@ -25,6 +25,15 @@ int FindChar(const char* s, char c, int skip_quoted, bool last) {
     return found;
 }
 
+// Position of the first character that satisfies pred.
+template <typename Pred>
+int FindFirst(const char* s, Pred pred) {
+    if (s == nullptr) return -1;
+    for (int i = 0; s[i] != '\0'; ++i)
+        if (pred(s[i])) return i;
+    return -1;
+}
+
 const char* Entity(char ch) {
     switch (ch) {
     case '"': return "&quot;";
@@ -44,26 +53,11 @@ int strFindChar(const char* s, char c, int skip_quoted) { return FindChar(s, c, 
 
 int strFindLastChar(const char* s, char c, int skip_quoted) { return FindChar(s, c, skip_quoted, true); }
 
-int strFindNoSpace(const char* s) {
-    if (s == nullptr) return -1;
-    for (int i = 0; s[i] != '\0'; ++i)
-        if (!IsBlank(s[i])) return i;
-    return -1;
-}
+int strFindNoSpace(const char* s) { return FindFirst(s, [](char ch) { return !IsBlank(ch); }); }
 
-int strFindSpace(const char* s) {
-    if (s == nullptr) return -1;
-    for (int i = 0; s[i] != '\0'; ++i)
-        if (IsBlank(s[i])) return i;
-    return -1;
-}
+int strFindSpace(const char* s) { return FindFirst(s, IsBlank); }
 
-int strFindOtherChar(const char* s, char c) {
-    if (s == nullptr) return -1;
-    for (int i = 0; s[i] != '\0'; ++i)
-        if (s[i] != c) return i;
-    return -1;
-}
+int strFindOtherChar(const char* s, char c) { return FindFirst(s, [c](char ch) { return ch != c; }); }
 
 int strTrimSpace(char* s) {
     if (s == nullptr) return 0;

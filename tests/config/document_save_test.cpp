@@ -106,10 +106,8 @@ TEST(DocumentSave, MessagesSayWhatHappened) {
         if (blocked) {
             ASSERT_EQ(mkdir(kValidation, 0700), 0);
         }
-        debug_setlevel(~0u);
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(SaveConfigXml(k.text.c_str(), k.path), k.result) << k.name;
-        const std::string said = testing::internal::GetCapturedStdout();
+        const std::string said =
+            doctest::Said([&] { EXPECT_EQ(SaveConfigXml(k.text.c_str(), k.path), k.result) << k.name; });
         if (k.flag != nullptr) camtest::RemoveFile(k.flag);
         if (blocked) rmdir(kValidation);
         size_t at = 0;
@@ -128,9 +126,8 @@ TEST(DocumentSave, MessagesSayWhatHappened) {
     }
 
     camtest::WriteFile(kConfigFile, "<IPCConfig>\r\n</IPCConfig>\r\n");
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(SaveConfigNode("<SystemConfig>\r\n", "<SystemConfig>", "</SystemConfig>"), -1);
-    const std::string said = testing::internal::GetCapturedStdout();
+    const std::string said =
+        doctest::Said([] { EXPECT_EQ(SaveConfigNode("<SystemConfig>\r\n", "<SystemConfig>", "</SystemConfig>"), -1); });
     EXPECT_NE(doctest::SaidBy(said, "SaveConfigXml", "parse config.xml.tmp fail\n\n"), std::string::npos) << said;
     EXPECT_NE(doctest::SaidBy(said, "SaveConfigNode", "can not save <SystemConfig> cfg\n"), std::string::npos) << said;
 }

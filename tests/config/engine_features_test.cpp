@@ -39,8 +39,8 @@ struct Rec {
     uint8_t clocks[2][2];
 };
 
-#define AT(m) static_cast<uint32_t>(offsetof(Rec, m)), static_cast<uint32_t>(sizeof(static_cast<Rec*>(nullptr)->m))
-#define EAT(m) static_cast<uint32_t>(offsetof(Entry, m)), static_cast<uint32_t>(sizeof(static_cast<Entry*>(nullptr)->m))
+#define AT(m) CFG_AT(Rec, m)
+#define EAT(m) CFG_AT(Entry, m)
 
 bool ValueGiven(const uint8_t* rec) { return reinterpret_cast<const Entry*>(rec)->value != -1; }
 void EntryDefaults(uint8_t* rec, ReadCtx&) { reinterpret_cast<Entry*>(rec)->value = -1; }

@@ -159,10 +159,6 @@ TEST(EngineSystemMisc, ControlBytesKeepTheTextWellFormed) {
     EXPECT_EQ(Take(XMLGET_SysMiscConfig(&back)), text) << "written, read and written again";
 }
 
-}  // namespace
-
-namespace {
-
 // Every field of the three elements set, through the section element: the
 // exact text, accepted by xmllint, read back to the same record and written
 // again to the same bytes.

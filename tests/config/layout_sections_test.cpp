@@ -8,19 +8,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <type_traits>
 #include <vector>
+
+#include "config/layout_support.h"
 
 namespace {
 
-// Width and signedness of every non-text field as the record tables give
-// them.  The offsets checked elsewhere would not notice an int narrowed to 16
-// bits in front of alignment padding, nor a field turned unsigned; these stop
-// the build on every ABI instead.
-template <class Field, class Rec, class... M>
-constexpr bool FieldsAre(M Rec::*...) {
-    return (std::is_same<M, Field>::value && ...);
-}
+using layouttest::ExpectLayout;
+using layouttest::FieldsAre;
 
 static_assert(FieldsAre<uint8_t>(&CfgTimeOfDay::hour, &CfgTimeOfDay::minute, &CfgTimeOfDay::second),
     "CfgTimeOfDay");
@@ -147,21 +142,6 @@ static_assert(FieldsAre<int16_t>(&MediaStreamConfig::hik_auth, &MediaStreamConfi
     &MediaStreamConfig::Multicast1_enable), "MediaStreamConfig");
 static_assert(FieldsAre<uint32_t>(&MediaStreamConfig::Multicast0_IP, &MediaStreamConfig::Multicast1_IP),
     "MediaStreamConfig");
-
-struct LayoutCase {
-    const char* what;
-    size_t actual;
-    size_t expected;
-};
-
-#define SIZE_CASE(type, size) {"sizeof(" #type ")", sizeof(type), size}
-#define OFF_CASE(type, member, off) {#type "." #member, offsetof(type, member), off}
-
-void ExpectLayout(const std::vector<LayoutCase>& cases) {
-    for (const LayoutCase& c : cases) {
-        EXPECT_EQ(c.actual, c.expected) << c.what;
-    }
-}
 
 TEST(ConfigSectionsLayout, BuildingBlocks) {
     ExpectLayout({

@@ -11,21 +11,15 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <type_traits>
 #include <vector>
 
+#include "config/layout_support.h"
 #include "support/sandbox.h"
 
 namespace {
 
-// Width and signedness of every non-text field as the record tables give
-// them.  The offsets checked elsewhere would not notice an int narrowed to 16
-// bits in front of alignment padding, nor a field turned unsigned; these stop
-// the build on every ABI instead.
-template <class Field, class Rec, class... M>
-constexpr bool FieldsAre(M Rec::*...) {
-    return (std::is_same<M, Field>::value && ...);
-}
+using layouttest::ExpectLayout;
+using layouttest::FieldsAre;
 
 static_assert(FieldsAre<int32_t>(&PTZConfig::ComPort, &PTZConfig::BaudRate, &PTZConfig::DataBits,
     &PTZConfig::StopBits, &PTZConfig::BootAction), "PTZConfig");
@@ -130,21 +124,7 @@ static_assert(FieldsAre<int32_t>(&VideoArea::PosX, &VideoArea::PosY, &VideoArea:
 static_assert(FieldsAre<uint8_t>(&AlarmClockEntry::enable, &AlarmClockEntry::hour,
     &AlarmClockEntry::minute, &AlarmClockEntry::second), "AlarmClockEntry");
 
-struct LayoutCase {
-    const char* what;
-    size_t actual;
-    size_t expected;
-};
-
-#define SIZE_CASE(type, size) {"sizeof(" #type ")", sizeof(type), size}
-#define OFF_CASE(type, member, off) {#type "." #member, offsetof(type, member), off}
 #define G_CASE(member, off) OFF_CASE(GlobalConfig, member, off)
-
-void ExpectLayout(const std::vector<LayoutCase>& cases) {
-    for (const LayoutCase& c : cases) {
-        EXPECT_EQ(c.actual, c.expected) << c.what;
-    }
-}
 
 // Top level and second level, as absolute offsets into GlobalConfig.
 TEST(ConfigLayout, GlobalConfigTopAndSecondLevel) {

@@ -62,6 +62,7 @@ private:
 // The 11-character prefix the print puts before the first chunk of this thread.
 inline std::string ThreadPrefix() {
     char p[16];
-    snprintf(p, sizeof p, "%#010x ", (unsigned)(uintptr_t)pthread_self());
+    // Spelled out like the print's: "%#010x" drops the "0x" of a low word 0.
+    snprintf(p, sizeof p, "0x%08x ", (unsigned)(uintptr_t)pthread_self());
     return p;
 }

@@ -3,7 +3,6 @@
 #include <string.h>
 
 #include <map>
-#include <set>
 #include <string>
 
 #include "camcore/capability.h"

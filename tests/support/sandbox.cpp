@@ -80,20 +80,12 @@ void WriteFile(const std::string& path, const std::string& data) {
 
 void RemoveFile(const std::string& path) { unlink(path.c_str()); }
 
-std::string ToolPath(const std::string& name) {
-#ifdef CAMCORE_TOOLS_DIR
-    return std::string(CAMCORE_TOOLS_DIR) + "/" + name + "/" + name;
-#else
-    return name;
-#endif
-}
+std::string ToolPath(const std::string& name) { return std::string(CAMCORE_TOOLS_DIR) + "/" + name + "/" + name; }
 
 std::vector<std::string> ToolCommand(const std::string& path, const std::vector<std::string>& args) {
     std::vector<std::string> argv;
-#ifdef CAMCORE_EMULATOR
     std::istringstream emu(CAMCORE_EMULATOR);
     for (std::string w; emu >> w;) argv.push_back(w);
-#endif
     argv.push_back(path);
     argv.insert(argv.end(), args.begin(), args.end());
     return argv;

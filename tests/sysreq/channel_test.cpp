@@ -17,12 +17,6 @@ using ::testing::Not;
 
 namespace {
 
-bool Recorded(const std::string& line) {
-    for (const auto& l : camtest::RecordedCommandLines())
-        if (l == line) return true;
-    return false;
-}
-
 bool SameRecord(const SystemMsgBuf& a, const SystemMsgBuf& b) { return memcmp(&a, &b, sizeof a) == 0; }
 
 }  // namespace

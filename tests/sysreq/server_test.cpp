@@ -154,7 +154,5 @@ TEST(ReferenceServerName, FullQueueStopsItWhenRunningAsMainctrl) {
     kill(pid, SIGCONT);  // the pending SIGTERM of killall ends it
     int status = WaitExit(pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    bool recorded = false;
-    for (const auto& l : camtest::RecordedCommandLines()) recorded |= l == "killall mainctrl";
-    EXPECT_TRUE(recorded);
+    EXPECT_TRUE(Recorded("killall mainctrl"));
 }

@@ -19,6 +19,7 @@
 #include "camcore/ipc.h"
 #include "camcore/sysreq.h"
 #include "ipc/msgwire.h"
+#include "support/sandbox.h"
 
 namespace sysreqtest {
 
@@ -29,6 +30,13 @@ inline int QueueCount(int qid) {
     struct msqid_ds ds;
     if (msgctl(qid, IPC_STAT, &ds) != 0) return -1;
     return static_cast<int>(ds.msg_qnum);
+}
+
+// Whether a stand-in recorded exactly this command line ("reboot -f").
+inline bool Recorded(const std::string& line) {
+    for (const auto& l : camtest::RecordedCommandLines())
+        if (l == line) return true;
+    return false;
 }
 
 inline SystemMsgBuf Record(int type, int src, int cmd, int result = 0) {

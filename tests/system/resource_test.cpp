@@ -26,7 +26,7 @@ namespace {
 std::map<std::string, long long> Meminfo() {
     std::map<std::string, long long> m;
     std::ifstream in("/proc/meminfo");
-    std::string key, unit;
+    std::string key;
     long long v;
     std::string line;
     while (std::getline(in, line)) {

@@ -36,7 +36,6 @@ int InChild(F body) {
 TEST(RunPath, DirectoryOfTheProgramWithItsSlash) {
     char out[256];
     ASSERT_NE(get_run_path(out, sizeof out), nullptr);
-    std::string self = camtest::ReadFile("/proc/self/cmdline");
     EXPECT_EQ(std::string(out).back(), '/');
     char exe[512];
     ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);

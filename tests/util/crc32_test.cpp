@@ -1,15 +1,12 @@
 // CRC-32 against its standard check values and against zlib.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
-#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "camcore/diag.h"
 #include "camcore/util.h"
+#include "config/document_support.h"
 #include "support/sandbox.h"
 
 #if CAMCORE_HAVE_ZLIB
@@ -27,23 +24,11 @@ std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed) {
 
 const uint8_t* U8(const char* s) { return reinterpret_cast<const uint8_t*>(s); }
 
-// What the call printed through the diagnostic print (every level).
-template <typename Call>
-std::string Said(Call call) {
-    debug_setlevel(~0u);
-    testing::internal::CaptureStdout();
-    call();
-    return testing::internal::GetCapturedStdout();
-}
+using doctest::Said;
 
 // Whether the output holds the message of `func` ("[func:line]text").
 bool SaidBy(const std::string& said, const std::string& func, const std::string& text) {
-    const std::string head = "[" + func + ":";
-    for (size_t at = said.find(head); at != std::string::npos; at = said.find(head, at + 1)) {
-        const size_t close = said.find(']', at);
-        if (close != std::string::npos && said.compare(close + 1, text.size(), text) == 0) return true;
-    }
-    return false;
+    return doctest::SaidBy(said, func, text) != std::string::npos;
 }
 
 }  // namespace

@@ -18,7 +18,12 @@
 
 namespace {
 
-std::string Hex(const char* text) { return text; }
+// The 16 digest bytes as upper-case text, as our_md5_encode writes them.
+std::string UpperHex(const unsigned char* d) {
+    char text[33];
+    for (int i = 0; i < 16; ++i) snprintf(text + 2 * i, 3, "%02X", d[i]);
+    return text;
+}
 
 std::string Lower(std::string s) {
     for (auto& c : s) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
@@ -47,7 +52,7 @@ TEST(Md5, Rfc1321Suite) {
         {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
          "57EDF4A22BE3C955AC49DA2E2107B67A"},
     };
-    for (const auto& t : suite) EXPECT_EQ(Digest(t.text), Hex(t.digest)) << '"' << t.text << '"';
+    for (const auto& t : suite) EXPECT_EQ(Digest(t.text), t.digest) << '"' << t.text << '"';
 }
 
 TEST(Md5, UpdatesInPiecesEqualOneUpdate) {
@@ -63,9 +68,7 @@ TEST(Md5, UpdatesInPiecesEqualOneUpdate) {
                           static_cast<uint32_t>(std::min(piece, data.size() - i)));
         uint8_t d[16];
         tps_MD5Final(d, &ctx);
-        char text[33];
-        for (int i = 0; i < 16; ++i) snprintf(text + 2 * i, 3, "%02X", d[i]);
-        EXPECT_EQ(text, whole) << "pieces of " << piece;
+        EXPECT_EQ(UpperHex(d), whole) << "pieces of " << piece;
     }
 }
 
@@ -90,9 +93,7 @@ TEST(Md5, EqualsOpenSsl) {
         unsigned char ref[16];
         unsigned int len = 0;
         ASSERT_EQ(EVP_Digest(data.data(), n, ref, &len, EVP_md5(), nullptr), 1);
-        char text[33];
-        for (int i = 0; i < 16; ++i) snprintf(text + 2 * i, 3, "%02X", ref[i]);
-        EXPECT_EQ(Digest(data), text) << n << " bytes";
+        EXPECT_EQ(Digest(data), UpperHex(ref)) << n << " bytes";
     }
 }
 #endif

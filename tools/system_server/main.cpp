@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include "camcore/config.h"
+#include "camcore/diag.h"
 #include "camcore/ipc.h"
 #include "camcore/sysreq.h"
 #include "commands.h"
@@ -67,12 +68,6 @@ int WriteReply(SystemMsgBuf* m, const std::string& data) {
     return 0;
 }
 
-uint64_t NowMs() {
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
-}
-
 void SleepMs(unsigned ms) {
     struct timespec ts = {static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
     while (!g_stop && nanosleep(&ts, &ts) != 0 && errno == EINTR) {
@@ -106,7 +101,7 @@ void SendReply(SystemMsgBuf m) {
 // -1 when none waits.
 long SendDue() {
     long next = -1;
-    uint64_t now = NowMs();
+    uint64_t now = GetCurrentTimeStamp_u64();
     for (size_t i = 0; i < g_pending.size();) {
         if (g_pending[i].due_ms <= now) {
             if (g_verbose)
@@ -158,7 +153,7 @@ bool Handle(SystemMsgBuf* m) {
         m->result = 0;
         m->length = 0;
         if (ms == 0 || m->src <= 0) return true;
-        g_pending.push_back(Pending{NowMs() + static_cast<uint64_t>(ms), *m});
+        g_pending.push_back(Pending{GetCurrentTimeStamp_u64() + static_cast<uint64_t>(ms), *m});
         return false;
     }
     case kRefGetConfig:
