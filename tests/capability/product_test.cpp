@@ -12,6 +12,7 @@
 #include "camcore/capability.h"
 #include "camcore/diag.h"
 #include "capability/device_file.h"
+#include "support/output.h"
 #include "support/sandbox.h"
 
 using camtest::ReadFile;
@@ -35,12 +36,7 @@ void TouchModelFlag(int type) {
 }
 
 // Messages of every level, so a test can see what was reported.
-std::string CaptureAll(const std::function<void()>& fn) {
-    debug_setlevel(0xffffffffu);
-    testing::internal::CaptureStdout();
-    fn();
-    return testing::internal::GetCapturedStdout();
-}
+using camtest::Said;
 
 std::vector<std::string> TmpEntries() {
     std::vector<std::string> out;
@@ -111,7 +107,7 @@ TEST_P(ProductTypeFileContent, ReadsOnlyAWellFormedFirstLine) {
     WriteFile(PRODUCT_TYPE_FILE, c.content);
     std::string name;
     int type = 0;
-    std::string out = CaptureAll([&] {
+    std::string out = Said([&] {
         name = product_type_str_read();
         type = product_type_read();
     });
@@ -155,7 +151,7 @@ TEST(ProductTypeFile, EmptyFileIsReadAgainButANameIsKept) {
 
 TEST(ProductTypeFile, BadFileIsReportedOnceAndReadAgain) {
     WriteFile(PRODUCT_TYPE_FILE, std::string(40, 'A') + "\n");
-    std::string out = CaptureAll([] {
+    std::string out = Said([] {
         for (int i = 0; i < 3; ++i) EXPECT_EQ(product_type_read(), 1);
     });
     size_t first = out.find("too long, skipped");
@@ -170,7 +166,7 @@ TEST(ProductTypeFile, BadFileIsReportedOnceAndReadAgain) {
 
 TEST(DeviceTypeByFlag, NoFlagFileReportsOnStandardOutput) {
     int type = 0;
-    std::string out = CaptureAll([&] { type = GetDeviceTypeByFlag(); });
+    std::string out = Said([&] { type = GetDeviceTypeByFlag(); });
     EXPECT_EQ(type, -1);
     EXPECT_NE(out.find("[GetDeviceTypeByFlag] cannot judge device type.\n"), std::string::npos);
     EXPECT_EQ(sn_get_product_type(), -1);
@@ -259,7 +255,7 @@ TEST(DeviceTypeFromStr, NegativeMatchGivesDefaultWithMessage) {
     for (ProductInfo& row : g_productarray)
         if (row.product_type == 1027) row.product_type = -1;
     int type = 0;
-    std::string out = CaptureAll([&] { type = GetDeviceTypeFromStr("IPC403"); });
+    std::string out = Said([&] { type = GetDeviceTypeFromStr("IPC403"); });
     EXPECT_EQ(type, 1);
     EXPECT_NE(out.find("[GetDeviceTypeFromStr:"), std::string::npos);
     EXPECT_NE(out.find("]set default product type: 1.\n\n"), std::string::npos);
@@ -325,7 +321,7 @@ TEST(ProductTypeDetect, IdentityNameOfMissingModel) {
 
 TEST(ProductTypeDetect, NoIdentityReportsAndWritesNothing) {
     int type = 0;
-    std::string out = CaptureAll([&] { type = product_type_detect(); });
+    std::string out = Said([&] { type = product_type_detect(); });
     EXPECT_EQ(type, -1);
     EXPECT_NE(out.find("]Unknown device type from encrypt.\n"), std::string::npos);
     EXPECT_NE(access(PRODUCT_TYPE_FILE, F_OK), 0);
@@ -457,7 +453,7 @@ TEST_P(DataCard, CellularProductsHaveTheU6100) {
     EXPECT_EQ(g3_get_vendor_product(vendor, product), 0);
     EXPECT_STREQ(vendor, "1c9e");
     EXPECT_STREQ(product, "9603");
-    std::string out = CaptureAll([&] { EXPECT_EQ(g3_get_module_type(vendor, product), 20); });
+    std::string out = Said([&] { EXPECT_EQ(g3_get_module_type(vendor, product), 20); });
     EXPECT_NE(out.find("]vendor: [1c9e], prod: [9603]\n\n"), std::string::npos) << out;
     EXPECT_NE(out.find("]module: U6100, vendor: LONGSUNG\n\n"), std::string::npos) << out;
 }
@@ -468,7 +464,7 @@ TEST(DataCardOther, OtherProductsHaveNoCard) {
     WriteFile(PRODUCT_TYPE_FILE, NameOf(1027));
     char vendor[16] = "", product[16] = "";
     EXPECT_EQ(g3_get_vendor_product(vendor, product), -1);
-    std::string out = CaptureAll([&] { EXPECT_EQ(g3_get_module_type(vendor, product), -1); });
+    std::string out = Said([&] { EXPECT_EQ(g3_get_module_type(vendor, product), -1); });
     EXPECT_NE(out.find("]failed -1 to get 3g data card vendor and prod id!\n\n"), std::string::npos);
 }
 

@@ -13,6 +13,7 @@
 
 #include "camcore/diag.h"
 #include "camcore/util.h"
+#include "support/output.h"
 #include "support/sandbox.h"
 
 namespace doctest {
@@ -45,24 +46,14 @@ inline bool XmllintAccepts(const std::string& text) {
 
 inline bool Exists(const char* path) { return access(path, F_OK) == 0; }
 
-// What the call printed through the diagnostic print (every level).
-template <typename Call>
-std::string Said(Call call) {
-    debug_setlevel(~0u);
-    testing::internal::CaptureStdout();
-    call();
-    return testing::internal::GetCapturedStdout();
-}
+using camtest::Said;
+using camtest::SaidBy;
 
-// Where the message `text` of `func` ("[func:line]text") starts in the
-// output at or after `from`, or npos.
-inline size_t SaidBy(const std::string& said, const std::string& func, const std::string& text, size_t from = 0) {
-    const std::string head = "[" + func + ":";
-    for (size_t at = said.find(head, from); at != std::string::npos; at = said.find(head, at + 1)) {
-        const size_t close = said.find(']', at);
-        if (close != std::string::npos && said.compare(close + 1, text.size(), text) == 0) return at;
-    }
-    return std::string::npos;
+// A malloc'ed text a writer returned, as a string ("(null)" for none); frees it.
+inline std::string Take(char* text) {
+    std::string s = text != nullptr ? text : "(null)";
+    free(text);
+    return s;
 }
 
 }  // namespace doctest

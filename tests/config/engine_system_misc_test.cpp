@@ -12,11 +12,7 @@
 
 namespace {
 
-std::string Take(char* text) {
-    std::string s = text != nullptr ? text : "(null)";
-    free(text);
-    return s;
-}
+using doctest::Take;
 
 TEST(EngineSystemMisc, WritersPrintTheExactTexts) {
     MiscConfig misc = {};

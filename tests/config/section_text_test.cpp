@@ -14,11 +14,7 @@
 
 namespace {
 
-std::string Take(char* text) {
-    std::string s = text != nullptr ? text : "(null)";
-    free(text);
-    return s;
-}
+using doctest::Take;
 
 // What the reader gives back for a field's bytes: the text up to the first
 // NUL within the field, cut to size - 1, without control bytes other than

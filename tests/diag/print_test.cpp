@@ -4,6 +4,7 @@
 
 #include "camcore/diag.h"
 #include "debug_listener.h"
+#include "support/output.h"
 #include "support/sandbox.h"
 
 #include <sys/resource.h>
@@ -28,11 +29,7 @@ std::string Text(size_t n, bool final_lf = false) {
     return s;
 }
 
-std::string Captured(const std::function<void()>& f) {
-    testing::internal::CaptureStdout();
-    f();
-    return testing::internal::GetCapturedStdout();
-}
+using camtest::Captured;
 
 }  // namespace
 

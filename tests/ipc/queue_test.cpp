@@ -5,6 +5,7 @@
 #include "camcore/diag.h"
 #include "camcore/ipc.h"
 #include "ipc/msgwire.h"
+#include "support/output.h"
 #include "support/sandbox.h"
 
 #include <sys/ipc.h>
@@ -23,11 +24,7 @@
 
 namespace {
 
-std::string Captured(const std::function<void()>& f) {
-    testing::internal::CaptureStdout();
-    f();
-    return testing::internal::GetCapturedStdout();
-}
+using camtest::Captured;
 
 key_t Key(int id) { return ftok("/opt/ch", id); }
 

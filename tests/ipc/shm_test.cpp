@@ -3,6 +3,7 @@
 
 #include "camcore/diag.h"
 #include "camcore/ipc.h"
+#include "support/output.h"
 #include "support/sandbox.h"
 
 #include <sys/ipc.h>
@@ -16,11 +17,7 @@
 
 namespace {
 
-std::string Captured(const std::function<void()>& f) {
-    testing::internal::CaptureStdout();
-    f();
-    return testing::internal::GetCapturedStdout();
-}
+using camtest::Captured;
 
 size_t SegmentSize(int id) {
     struct shmid_ds ds;

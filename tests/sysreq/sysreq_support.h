@@ -19,6 +19,7 @@
 #include "camcore/ipc.h"
 #include "camcore/sysreq.h"
 #include "ipc/msgwire.h"
+#include "support/output.h"
 #include "support/sandbox.h"
 
 namespace sysreqtest {
@@ -70,12 +71,7 @@ inline int WaitExit(int pid, int seconds = 60) {
     return -1;
 }
 
-// Library diagnostics go to standard output until DebugMsgDrvInit.
-inline std::string Captured(const std::function<void()>& f) {
-    testing::internal::CaptureStdout();
-    f();
-    return testing::internal::GetCapturedStdout();
-}
+using camtest::Captured;
 
 // Takes records of type 1 off queue 1 in a forked child (the system server's
 // place) and hands each to the script, which answers (or not) through

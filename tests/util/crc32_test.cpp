@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "camcore/util.h"
-#include "config/document_support.h"
+#include "support/output.h"
 #include "support/sandbox.h"
 
 #if CAMCORE_HAVE_ZLIB
@@ -24,11 +24,11 @@ std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed) {
 
 const uint8_t* U8(const char* s) { return reinterpret_cast<const uint8_t*>(s); }
 
-using doctest::Said;
+using camtest::Said;
 
 // Whether the output holds the message of `func` ("[func:line]text").
 bool SaidBy(const std::string& said, const std::string& func, const std::string& text) {
-    return doctest::SaidBy(said, func, text) != std::string::npos;
+    return camtest::SaidBy(said, func, text) != std::string::npos;
 }
 
 }  // namespace
