@@ -15,38 +15,7 @@
 
 #include <stdint.h>
 
-/* ---- compile-time layout checks (shared by the configuration headers) --- */
-
-#ifndef CAM_STATIC_ASSERT
-#if defined(__cplusplus)
-#define CAM_STATIC_ASSERT(cond, name) static_assert(cond, #name)
-#elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
-#define CAM_STATIC_ASSERT(cond, name) _Static_assert(cond, #name)
-#else
-/* C99: a negative array size stops the build; the name keeps it unique. */
-#define CAM_STATIC_ASSERT(cond, name) \
-    typedef char cam_static_assert_##name[(cond) ? 1 : -1]
-#endif
-#endif
-
-#ifndef CAM_OFFSETOF
-#if defined(__GNUC__) || defined(__clang__)
-#define CAM_OFFSETOF(type, member) __builtin_offsetof(type, member)
-#else
-#include <stddef.h>
-#define CAM_OFFSETOF(type, member) offsetof(type, member)
-#endif
-#endif
-
-/* Size of a record and offset of one member, checked together by name. */
-#ifndef CAM_CHECK_SIZE
-#define CAM_CHECK_SIZE(type, size) \
-    CAM_STATIC_ASSERT(sizeof(type) == (size), size_of_##type)
-#endif
-#ifndef CAM_CHECK_OFFSET
-#define CAM_CHECK_OFFSET(type, member, off) \
-    CAM_STATIC_ASSERT(CAM_OFFSETOF(type, member) == (off), offset_of_##type##_##member)
-#endif
+#include "camcore/base.h"
 
 /* ---- schedule and action building blocks -------------------------------- */
 

@@ -119,10 +119,4 @@ struct tm* SystemLocalTime(int unused);
 }
 #endif
 
-/* Library messages: "[%s:%u]" with the function and line, then the text. */
-#define CAM_LOG(level, fmt, ...) \
-    DebugPrint((level), DEBUG_WAY_ALL, "[%s:%u]" fmt, __FUNCTION__, (unsigned)__LINE__, ##__VA_ARGS__)
-#define CAM_ERR(fmt, ...)  CAM_LOG(DEBUG_LEVEL_ERROR, fmt, ##__VA_ARGS__)
-#define CAM_INFO(fmt, ...) CAM_LOG(DEBUG_LEVEL_INFO, fmt, ##__VA_ARGS__)
-
 #endif

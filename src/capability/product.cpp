@@ -15,6 +15,7 @@
 #include "camcore/util.h"
 #include "capability/device_file.h"
 #include "capability/product_name.h"
+#include "diag/log.h"
 
 static_assert(sizeof(ProductInfo) == 76, "product row is 76 bytes");
 static_assert(offsetof(ProductInfo, device_type) == 4, "device type at 4");

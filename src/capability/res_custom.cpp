@@ -19,6 +19,7 @@
 #include "camcore/diag.h"
 #include "capability/res_internal.h"
 #include "util/file_io.h"
+#include "diag/log.h"
 
 namespace camcore {
 namespace res {

@@ -12,6 +12,7 @@
 #include "capability/device_file.h"
 #include "capability/res_internal.h"
 #include "config/xml_doc.h"
+#include "diag/log.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "camcore/capability.h"
 #include "camcore/diag.h"
 #include "capability/res_internal.h"
+#include "diag/log.h"
 
 // The OEM information reader of the identity module; weak so that programs
 // linking only the capability objects still link (the shared library always

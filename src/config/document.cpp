@@ -15,6 +15,7 @@
 #include "config/sections.h"
 #include "config/xml_doc.h"
 #include "util/file_io.h"
+#include "diag/log.h"
 
 namespace camcore {
 namespace cfg {
@@ -29,8 +30,7 @@ constexpr size_t kWriteChunk = 4096;
 SaveFaultHook g_fault_hook = nullptr;
 
 // The save's messages name the public call (func) that asked for the save.
-#define SAVE_ERR(fmt, ...) \
-    DebugPrint(DEBUG_LEVEL_ERROR, DEBUG_WAY_ALL, "[%s:%u]" fmt, func, (unsigned)__LINE__, ##__VA_ARGS__)
+#define SAVE_ERR(fmt, ...) CAM_LOG_AS(func, DEBUG_LEVEL_ERROR, fmt, ##__VA_ARGS__)
 
 bool Fault(const char* step) { return g_fault_hook != nullptr && g_fault_hook(step); }
 

@@ -6,6 +6,7 @@
 
 #include "camcore/config.h"
 #include "camcore/diag.h"
+#include "diag/log.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "camcore/diag.h"
 #include "camcore/util.h"
 #include "config/xml_doc.h"
+#include "diag/log.h"
 
 namespace camcore {
 namespace cfg {

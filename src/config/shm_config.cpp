@@ -13,6 +13,7 @@
 
 #include "camcore/config.h"
 #include "camcore/diag.h"
+#include "diag/log.h"
 
 namespace {
 
@@ -35,15 +36,13 @@ uint32_t* ReadyWord(void* base) {
 }
 
 // Messages carry the public call's name (func), as the attach is its work.
-#define SHM_LOG(level, fmt, ...) \
-    DebugPrint((level), DEBUG_WAY_ALL, "[%s:%u]" fmt, func, (unsigned)__LINE__, ##__VA_ARGS__)
 
 // Finds or creates the segment and attaches it; null (and nothing
 // remembered) on any failure.
 void* AttachSegment(const char* func) {
     const key_t key = ftok(kKeyPath, SHM_CONFIG_PROJECT_ID);
     if (key == static_cast<key_t>(-1)) {
-        SHM_LOG(DEBUG_LEVEL_ERROR, "ftok get shm key failed, err=%s\n\n", strerror(errno));
+        CAM_LOG_AS(func, DEBUG_LEVEL_ERROR, "ftok get shm key failed, err=%s\n\n", strerror(errno));
         return nullptr;
     }
     bool created = false;
@@ -53,7 +52,7 @@ void* AttachSegment(const char* func) {
         created = true;
     }
     if (id < 0) {
-        SHM_LOG(DEBUG_LEVEL_ERROR, "shmget get shm key %#x failed, err=%s\n\n", static_cast<unsigned>(key),
+        CAM_LOG_AS(func, DEBUG_LEVEL_ERROR, "shmget get shm key %#x failed, err=%s\n\n", static_cast<unsigned>(key),
                 strerror(errno));
         return nullptr;
     }
@@ -61,20 +60,20 @@ void* AttachSegment(const char* func) {
     // the configuration; reading or writing it would run past its end.
     struct shmid_ds ds;
     if (shmctl(id, IPC_STAT, &ds) != 0) {
-        SHM_LOG(DEBUG_LEVEL_ERROR, "shmctl stat shm id %d failed, err=%s\n\n", id, strerror(errno));
+        CAM_LOG_AS(func, DEBUG_LEVEL_ERROR, "shmctl stat shm id %d failed, err=%s\n\n", id, strerror(errno));
         return nullptr;
     }
     if (ds.shm_segsz < static_cast<size_t>(SHM_CONFIG_SIZE)) {
-        SHM_LOG(DEBUG_LEVEL_ERROR, "shm key %#x id %d has %u bytes, need %u, refused\n\n", static_cast<unsigned>(key),
+        CAM_LOG_AS(func, DEBUG_LEVEL_ERROR, "shm key %#x id %d has %u bytes, need %u, refused\n\n", static_cast<unsigned>(key),
                 id, static_cast<unsigned>(ds.shm_segsz), static_cast<unsigned>(SHM_CONFIG_SIZE));
         return nullptr;
     }
     void* addr = shmat(id, nullptr, 0);
     if (addr == reinterpret_cast<void*>(-1)) {
-        SHM_LOG(DEBUG_LEVEL_ERROR, "shmat shm id %d failed, err=%s\n\n", id, strerror(errno));
+        CAM_LOG_AS(func, DEBUG_LEVEL_ERROR, "shmat shm id %d failed, err=%s\n\n", id, strerror(errno));
         return nullptr;
     }
-    SHM_LOG(DEBUG_LEVEL_INFO, "pid %u %s shared memory id: %d, shmAddr=%#x, key=%#x\n\n",
+    CAM_LOG_AS(func, DEBUG_LEVEL_INFO, "pid %u %s shared memory id: %d, shmAddr=%#x, key=%#x\n\n",
             static_cast<unsigned>(getpid()), created ? "create" : "get", id,
             static_cast<unsigned>(reinterpret_cast<uintptr_t>(addr)), static_cast<unsigned>(key));
     return addr;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include "diag/log.h"
 
 namespace camcore {
 

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include "diag/log.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <pthread.h>
 
 #include <cstdlib>
+#include "diag/log.h"
 
 namespace {
 

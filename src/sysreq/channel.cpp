@@ -15,6 +15,7 @@
 #include "config/xml_doc.h"
 #include "ipc/msgwire.h"
 #include "system/spawn.h"
+#include "diag/log.h"
 
 extern "C" {
 int g_our_process_id = 0;

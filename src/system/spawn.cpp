@@ -20,6 +20,7 @@
 
 #include "camcore/diag.h"
 #include "camcore/system.h"
+#include "diag/log.h"
 
 extern char** environ;
 

@@ -20,6 +20,7 @@
 #include "system/procfs.h"
 #include "system/spawn.h"
 #include "util/file_io.h"
+#include "diag/log.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "camcore/diag.h"
 #include "camcore/util.h"
 #include "util/file_io.h"
+#include "diag/log.h"
 
 namespace camcore {
 

@@ -14,6 +14,7 @@
 #include "camcore/diag.h"
 #include "util/file_io.h"
 #include "util/table_init.h"
+#include "diag/log.h"
 
 namespace {
 
@@ -160,8 +161,6 @@ uint32_t CrcZeros(uint32_t crc, size_t n) {
 }
 
 // Messages name the public call (func) whose file is read.
-#define CRC_LOG(level, fmt, ...) \
-    DebugPrint((level), DEBUG_WAY_ALL, "[%s:%u]" fmt, func, (unsigned)__LINE__, ##__VA_ARGS__)
 
 // CRC of at most len bytes of the descriptor from its position; -1 on a
 // read error.
@@ -174,14 +173,14 @@ int CrcOfDescriptor(const char* func, int fd, long long len, uint32_t* crc) {
         if (len >= 0 && len - total < static_cast<long long>(want)) want = static_cast<size_t>(len - total);
         ssize_t got = camcore::ReadFull(fd, buf, want);
         if (got < 0) {
-            CRC_LOG(DEBUG_LEVEL_ERROR, "read error %d(%s)\n\n", errno, strerror(errno));
+            CAM_LOG_AS(func, DEBUG_LEVEL_ERROR, "read error %d(%s)\n\n", errno, strerror(errno));
             return -1;
         }
         c = Crc(c, buf, static_cast<size_t>(got));
         total += got;
         // Fewer bytes than asked, none included: the end of the file.
         if (static_cast<size_t>(got) < want) {
-            CRC_LOG(DEBUG_LEVEL_INFO, "readcnt=0, totalCnt=%d\n\n", static_cast<int>(total));
+            CAM_LOG_AS(func, DEBUG_LEVEL_INFO, "readcnt=0, totalCnt=%d\n\n", static_cast<int>(total));
             break;
         }
     }
@@ -191,7 +190,7 @@ int CrcOfDescriptor(const char* func, int fd, long long len, uint32_t* crc) {
 
 int OpenForCrc(const char* func, const char* path) {
     int fd = path ? open(path, O_RDWR | O_CLOEXEC) : -1;
-    if (fd < 0) CRC_LOG(DEBUG_LEVEL_ERROR, "open file (%s) for(%s)\n\n", path ? path : "(null)", strerror(errno));
+    if (fd < 0) CAM_LOG_AS(func, DEBUG_LEVEL_ERROR, "open file (%s) for(%s)\n\n", path ? path : "(null)", strerror(errno));
     return fd;
 }
 

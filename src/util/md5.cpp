@@ -14,6 +14,7 @@
 #include "camcore/util.h"
 #include "system/spawn.h"
 #include "util/file_io.h"
+#include "diag/log.h"
 
 namespace {
 

@@ -1,0 +1,17 @@
+// Library messages: "[%s:%u]" with the function and line, then the text.
+// Internal to the library; callers of the public interface print with
+// DebugPrint themselves.
+#ifndef CAMCORE_SRC_DIAG_LOG_H
+#define CAMCORE_SRC_DIAG_LOG_H
+
+#include "camcore/diag.h"
+
+// On behalf of a public function `func` (a helper reporting for its caller,
+// so the message names the call the user made).
+#define CAM_LOG_AS(func, level, fmt, ...) \
+    DebugPrint((level), DEBUG_WAY_ALL, "[%s:%u]" fmt, (func), (unsigned)__LINE__, ##__VA_ARGS__)
+#define CAM_LOG(level, fmt, ...) CAM_LOG_AS(__FUNCTION__, level, fmt, ##__VA_ARGS__)
+#define CAM_ERR(fmt, ...)  CAM_LOG(DEBUG_LEVEL_ERROR, fmt, ##__VA_ARGS__)
+#define CAM_INFO(fmt, ...) CAM_LOG(DEBUG_LEVEL_INFO, fmt, ##__VA_ARGS__)
+
+#endif
