@@ -4,6 +4,7 @@ set -euo pipefail
 pkgs=(cmake ninja-build g++ clang pkg-config libupnp-dev googletest libgtest-dev libgmock-dev
       libbenchmark-dev zlib1g-dev libssl-dev openssl libxml2-utils iproute2 psmisc procps
       net-tools util-linux g++-arm-linux-gnueabihf qemu-user
+      ffmpeg
       libc6:armhf libstdc++6:armhf libgcc-s1:armhf libixml10:armhf zlib1g:armhf libssl3:armhf)
 if ! dpkg --print-foreign-architectures | grep -qx armhf; then
     dpkg --add-architecture armhf
@@ -15,6 +16,6 @@ for p in "${pkgs[@]}"; do
 done
 if [ ${#missing[@]} -gt 0 ] || [ -n "${need_update:-}" ]; then
     export DEBIAN_FRONTEND=noninteractive
-    apt-get update -q
-    [ ${#missing[@]} -eq 0 ] || apt-get install -y -q "${missing[@]}"
+    apt-get -o DPkg::Lock::Timeout=900 update -q
+    [ ${#missing[@]} -eq 0 ] || apt-get -o DPkg::Lock::Timeout=900 install -y -q "${missing[@]}"
 fi

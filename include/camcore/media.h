@@ -91,6 +91,100 @@ int frame_mgr_clear(frame_mgr* q);
 /* Frees every frame and the mutex; 0. */
 int frame_mgr_release(frame_mgr* q);
 
+/* ---- elementary stream helpers --------------------------------------------
+ * Annex B streams with four-byte start codes 00 00 00 01.  A codec argument
+ * of 264 means H.264, any other value H.265. */
+
+#define AUDIO_STATUS_FILE "/tmp/audio.status"
+#define WAVE_HEADER_SIZE  44
+
+/* NAL unit type of the header byte at p. */
+int rtsp_h264_get_nanutype(const uint8_t* p);
+int rtsp_h265_get_nanutype(const uint8_t* p);
+/* The name of an H.264 type below 32 / an H.265 type below 48; "" else. */
+const char* H264_GET_NAL_NAME(int type);
+const char* H265_GET_NAL_NAME(int type);
+/* 1 when a start code followed by a NAL of that type begins within the
+ * first len - 6 bytes, else 0 (0 for len below 7). */
+int rtsp_find_nalu(int codec, int type, const uint8_t* buf, int len);
+/* Position of the first such start code; 0 when none (as for position 0). */
+int rtsp_get_nalu_offset(int codec, int type, const uint8_t* buf, int len);
+int rtsp_h264_sps_offset(const uint8_t* buf, int len);
+int rtsp_h264_pps_offset(const uint8_t* buf, int len);
+int rtsp_h264_iframe_offset(const uint8_t* buf, int len);
+int rtsp_h265_vps_offset(const uint8_t* buf, int len);
+int rtsp_h265_sps_offset(const uint8_t* buf, int len);
+int rtsp_h265_pps_offset(const uint8_t* buf, int len);
+int rtsp_h265_iframe_offset(const uint8_t* buf, int len);
+/* Copies the SPS and PPS (each from past its start code up to the next
+ * start code) into sps/pps.  *sps_len and *pps_len give the room of each
+ * buffer on entry and the bytes copied on return (0 when a set is missing or
+ * does not fit).  Returns the offset just past the first slice's start code
+ * (type 1 or 5), or 0. */
+int rtsp_h264_get_pps_sps(const uint8_t* buf, int len, uint8_t* pps, int* pps_len, uint8_t* sps, int* sps_len);
+/* The same for H.265's VPS, SPS and PPS; returns the IDR offset + 4. */
+int rtsp_h265_get_vps_pps_sps(const uint8_t* buf, int len, uint8_t* vps, int* vps_len, uint8_t* pps, int* pps_len,
+                              uint8_t* sps, int* sps_len);
+/* Prints up to 8 NAL units (type, offset of the start code, size up to the
+ * next); 0, or -1 when there is none. */
+int rtsp_printNalu(int codec, const uint8_t* buf, int len);
+
+/* Codec numbers of the system from their names (any case); -1 unknown. */
+int GetVideoEncoderType(const char* name);
+int GetAudioEncoderType(const char* name);
+/* The name of an audio codec number; "unknown" for others. */
+const char* GetAudioEncoderTypeName(int type);
+
+/* G.711 A-law and u-law sample conversions (the ITU-T tables). */
+uint8_t alaw2ulaw(uint8_t a);
+uint8_t ulaw2alaw(uint8_t u);
+/* Fills a 44-byte RIFF/WAVE header: 16-bit PCM when pcm is non-zero, else
+ * by codec name "g711a", "g711u" or "g726"; 0, or -1 for a null header or
+ * an unknown codec. */
+int add_wave_header(uint8_t* header, uint32_t data_len, int pcm, int channels, int rate, const char* codec);
+
+/* Writes the play status to AUDIO_STATUS_FILE; 0, or -1. */
+int WriteAudioPlayStatus(int status);
+/* The status when it is 0, 1 or 2; else, or without the file, 0. */
+int ReadAudioPlayStatus(void);
+/* (pts + 500) / 1000 of the 64-bit microsecond time stamp, cut to 32 bits. */
+double GetTimeStampU64FromU64pts(uint32_t low, uint32_t high);
+
+/* ---- stream statistics ---------------------------------------------------- */
+
+typedef struct MediaStatic {
+    uint32_t frames_all;
+    uint32_t bytes_all;
+    uint32_t frames_interval;
+    uint32_t bytes_interval;
+    uint32_t start_ms;            /* monotonic milliseconds */
+    uint32_t interval_start_ms;
+    int32_t fps_all;
+    int32_t kbps_all;
+    int32_t fps_interval;
+    int32_t kbps_interval;
+    uint32_t key_bytes;
+    uint32_t other_bytes;
+    uint32_t key_max;
+    uint32_t other_max;
+    uint32_t key_min;
+    uint32_t other_min;
+    uint32_t key_count;
+    uint32_t other_count;
+} MediaStatic;
+CAM_CHECK_SIZE(MediaStatic, 72);
+CAM_CHECK_OFFSET(MediaStatic, fps_all, 24);
+CAM_CHECK_OFFSET(MediaStatic, key_bytes, 40);
+
+/* Clears the record and starts both times now; now. */
+uint32_t MediaStatic_init(MediaStatic* s);
+/* Counts one frame of size bytes (a key frame when key is non-zero). */
+void MediaStatic_saveFrame(MediaStatic* s, uint32_t size, int key);
+/* Computes the rates (0 over no elapsed time), prints them through
+ * ShowString with the given way (and a header line when header is
+ * non-zero), and starts a new interval; 0, or -1 for a null record. */
+int MediaStatic_cal(int index, MediaStatic* s, int header, int way);
+
 CAMCORE_END_DECLS
 
 #endif /* CAMCORE_MEDIA_H */
