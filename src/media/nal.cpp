@@ -24,14 +24,22 @@ int NextStartCode(const uint8_t* buf, int len, int from) {
 }
 
 // Copies the set whose start code is at `at` up to the next start code (or
-// the end) into out, when it fits the room given in *out_len.
+// the end of the buffer) into out, when it fits the room given in *out_len.
 void CopySet(const uint8_t* buf, int len, int at, uint8_t* out, int* out_len) {
     if (out_len == nullptr) return;
     const int room = *out_len;
     *out_len = 0;
     if (out == nullptr || at < 0 || at + 4 >= len) return;
-    int end = NextStartCode(buf, len, at + 4);
-    if (end < 0) end = len;
+    // A set ends where the next NAL's start code (three or four bytes)
+    // begins; a payload never holds 00 00 01 and never ends in a zero byte.
+    int end = len;
+    for (int i = at + 4; i + 2 < len; ++i) {
+        if (buf[i] == 0 && buf[i + 1] == 0 && buf[i + 2] == 1) {
+            end = i;
+            break;
+        }
+    }
+    while (end > at + 4 && buf[end - 1] == 0) --end;
     const int n = end - (at + 4);
     if (n <= 0 || n > room) return;
     memcpy(out, buf + at + 4, static_cast<size_t>(n));

@@ -34,7 +34,7 @@ Bytes Join(std::initializer_list<Bytes> parts) {
 // SPS, PPS, SEI, IDR slice of H.264.
 const Bytes kSps = Nal({0x67, 0x42, 0x00, 0x1e, 0x95, 0xa8});
 const Bytes kPps = Nal({0x68, 0xce, 0x3c, 0x80, 0x11, 0x22});   // longer than 4 bytes
-const Bytes kSei = Nal({0x06, 0x05, 0x01, 0x80});
+const Bytes kSei = {0, 0, 1, 0x06, 0x05, 0x01, 0x80};   // three-byte start code, as x264 writes it
 const Bytes kIdr = Nal({0x65, 0x88, 0x84, 0x00, 0x33, 0x44, 0x55});
 
 TEST(Nalu, FindsTypesAndOffsets) {
@@ -42,11 +42,12 @@ TEST(Nalu, FindsTypesAndOffsets) {
     const int len = static_cast<int>(au.size());
     EXPECT_EQ(rtsp_h264_sps_offset(au.data(), len), 2);
     EXPECT_EQ(rtsp_h264_pps_offset(au.data(), len), 12);
-    EXPECT_EQ(rtsp_h264_iframe_offset(au.data(), len), 30);
+    EXPECT_EQ(rtsp_h264_iframe_offset(au.data(), len), 29);
     EXPECT_EQ(rtsp_find_nalu(264, 5, au.data(), len), 1);
     EXPECT_EQ(rtsp_find_nalu(264, 1, au.data(), len), 0);
     // The IDR starts 4 bytes too late for a buffer cut just after its header.
-    EXPECT_EQ(rtsp_find_nalu(264, 5, au.data(), 36), 0);
+    EXPECT_EQ(rtsp_find_nalu(264, 5, au.data(), 35), 0);
+    EXPECT_EQ(rtsp_find_nalu(264, 5, au.data(), 36), 1);
     EXPECT_EQ(rtsp_find_nalu(264, 7, au.data(), 6), 0);
     // At the very start the offset is 0, as for no SPS at all.
     EXPECT_EQ(rtsp_get_nalu_offset(264, 7, kSps.data(), static_cast<int>(kSps.size())), 0);
@@ -69,7 +70,7 @@ TEST(Nalu, ParameterSetsRunToTheNextStartCodeWithinTheCallersRoom) {
     Bytes au = Join({kSps, kPps, kSei, kIdr});
     uint8_t sps[64], pps[64];
     int sps_len = sizeof sps, pps_len = sizeof pps;
-    EXPECT_EQ(rtsp_h264_get_pps_sps(au.data(), static_cast<int>(au.size()), pps, &pps_len, sps, &sps_len), 30 + 4 - 2);
+    EXPECT_EQ(rtsp_h264_get_pps_sps(au.data(), static_cast<int>(au.size()), pps, &pps_len, sps, &sps_len), 29 + 4 - 2);
     EXPECT_EQ(Bytes(sps, sps + sps_len), Bytes(kSps.begin() + 4, kSps.end()));
     EXPECT_EQ(Bytes(pps, pps + pps_len), Bytes(kPps.begin() + 4, kPps.end()));
     // Too little room: nothing copied, nothing overrun.
@@ -280,6 +281,101 @@ TEST(MediaStatic, RatesOverTheInterval) {
     z.start_ms = GetCurrentTimeStamp() - 10000;
     camtest::Captured([&] { MediaStatic_cal(2, &z, 0, 0); });
     EXPECT_NEAR(z.kbps_all, 3200000, 3200);
+}
+
+}  // namespace
+
+namespace {
+
+std::string Output(const std::string& cmd) {
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (p == nullptr) return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+// The frame lines of ffmpeg's framemd5 (hashes only; the header differs).
+std::vector<std::string> FrameHashes(const std::string& framemd5) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (at < framemd5.size()) {
+        size_t end = framemd5.find('\n', at);
+        if (end == std::string::npos) end = framemd5.size();
+        std::string line = framemd5.substr(at, end - at);
+        if (!line.empty() && line[0] != '#') out.push_back(line.substr(line.rfind(',') + 1));
+        at = end + 1;
+    }
+    return out;
+}
+
+// The camera's encoders start every NAL with four bytes; x264 and x265 use
+// three after the first NALs of an access unit.
+std::string FourByteStartCodes(const std::string& in) {
+    std::string out;
+    out.reserve(in.size() + in.size() / 64);
+    for (size_t i = 0; i < in.size(); ++i) {
+        if (i + 2 < in.size() && in[i] == 0 && in[i + 1] == 0 && in[i + 2] == 1 && (i == 0 || in[i - 1] != 0))
+            out.push_back('\0');
+        out.push_back(in[i]);
+    }
+    return out;
+}
+
+// Real encoder output: the parameter sets the helpers find, put before the
+// data from the IDR on, decode to the same pictures as the whole stream.
+TEST(Nalu, RealStreamsRebuildFromTheirParameterSets) {
+    if (system("ffmpeg -hide_banner -encoders 2>/dev/null | grep -q libx265") != 0) GTEST_SKIP() << "no ffmpeg";
+    for (int codec : {264, 265}) {
+        SCOPED_TRACE(codec);
+        const std::string src = codec == 264 ? "/tmp/s.h264" : "/tmp/s.h265";
+        const std::string enc = codec == 264 ? "-c:v libx264 -bf 0 -f h264" : "-c:v libx265 -x265-params log-level=none -f hevc";
+        ASSERT_EQ(system(("ffmpeg -v error -y -f lavfi -i testsrc=size=176x144:rate=10 -frames:v 10 -pix_fmt yuv420p " +
+                          enc + " " + src).c_str()),
+                  0);
+        std::string s = FourByteStartCodes(camtest::ReadFile(src));
+        if (codec == 265) {
+            // x265 marks its first picture IDR_N_LP; the camera's encoders
+            // use IDR_W_RADL (the same slice syntax).
+            for (size_t i = 0; i + 4 < s.size(); ++i)
+                if (s.compare(i, 4, std::string("\0\0\0\1", 4)) == 0 && ((s[i + 4] >> 1) & 0x3f) == 20)
+                    s[i + 4] = static_cast<char>((s[i + 4] & 0x81) | (19 << 1));
+        }
+        camtest::WriteFile(src, s);
+        const uint8_t* buf = reinterpret_cast<const uint8_t*>(s.data());
+        const int len = static_cast<int>(s.size());
+        uint8_t vps[256], sps[256], pps[256];
+        int vps_len = sizeof vps, sps_len = sizeof sps, pps_len = sizeof pps;
+        int idr;
+        std::string rebuilt;
+        const std::string sc("\0\0\0\1", 4);
+        if (codec == 264) {
+            rtsp_h264_get_pps_sps(buf, len, pps, &pps_len, sps, &sps_len);
+            idr = rtsp_h264_iframe_offset(buf, len);
+            rebuilt = sc + std::string(reinterpret_cast<char*>(sps), static_cast<size_t>(sps_len)) + sc +
+                      std::string(reinterpret_cast<char*>(pps), static_cast<size_t>(pps_len));
+        } else {
+            rtsp_h265_get_vps_pps_sps(buf, len, vps, &vps_len, pps, &pps_len, sps, &sps_len);
+            idr = rtsp_h265_iframe_offset(buf, len);
+            ASSERT_GT(vps_len, 0);
+            rebuilt = sc + std::string(reinterpret_cast<char*>(vps), static_cast<size_t>(vps_len)) + sc +
+                      std::string(reinterpret_cast<char*>(sps), static_cast<size_t>(sps_len)) + sc +
+                      std::string(reinterpret_cast<char*>(pps), static_cast<size_t>(pps_len));
+        }
+        ASSERT_GT(sps_len, 0);
+        ASSERT_GT(pps_len, 0);
+        ASSERT_GT(idr, 0);
+        rebuilt += s.substr(static_cast<size_t>(idr));
+        camtest::WriteFile("/tmp/rebuilt", rebuilt);
+        const std::string fmt = codec == 264 ? "h264" : "hevc";
+        auto want = FrameHashes(Output("ffmpeg -v error -f " + fmt + " -i " + src + " -f framemd5 -"));
+        auto got = FrameHashes(Output("ffmpeg -v error -f " + fmt + " -i /tmp/rebuilt -f framemd5 -"));
+        ASSERT_EQ(want.size(), 10u);
+        EXPECT_EQ(got, want);
+    }
 }
 
 }  // namespace
