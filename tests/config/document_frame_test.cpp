@@ -308,7 +308,7 @@ TEST(DocumentFrame, SectionGetFillsWhatIsDescribed) {
 // The first section not yet described whole, or null.
 const camcore::cfg::Section* FirstPartialSection() {
     for (size_t k = 0; k < camcore::cfg::kSectionCount; ++k)
-        if (!camcore::cfg::kSections[k].complete) return &camcore::cfg::kSections[k];
+        if (!camcore::cfg::SectionComplete(camcore::cfg::kSections[k])) return &camcore::cfg::kSections[k];
     return nullptr;
 }
 
@@ -336,7 +336,7 @@ TEST(DocumentFrame, PartialSectionsAreNotWritten) {
     for (const Set& k : sets) {
         const camcore::cfg::Section* s = camcore::cfg::FindSection(k.name);
         ASSERT_NE(s, nullptr) << k.name;
-        if (s->complete) continue;
+        if (camcore::cfg::SectionComplete(*s)) continue;
         EXPECT_EQ(k.set(c.get()), -1) << k.name;
         EXPECT_EQ(camtest::ReadFile(kConfigFile), Sample()) << k.name;
     }
