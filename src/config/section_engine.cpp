@@ -203,6 +203,11 @@ void WriteField(const Element& e, const Field& f, const uint8_t* rec, WriteCtx& 
         case Kind::kConst:
             AppendLiteral(out, f.value);
             break;
+        case Kind::kFlagIn: {
+            const int64_t v = LoadInt(p, f.size, true);
+            AppendNumber(out, v >= 0 && v < 63 && ((f.def >> v) & 1) != 0 ? 1 : 0, false);
+            break;
+        }
         default:
             break;
     }
@@ -225,6 +230,7 @@ void ReadField(const Field& f, const AttrList& attrs, uint8_t* rec, ReadCtx& ctx
     switch (f.kind) {
         case Kind::kLiteral:
         case Kind::kConst:
+        case Kind::kFlagIn:
         case Kind::kChild:
         case Kind::kPreset:
         case Kind::kReserved:
@@ -236,7 +242,7 @@ void ReadField(const Field& f, const AttrList& attrs, uint8_t* rec, ReadCtx& ctx
     if (f.kind == Kind::kPassword) {
         if (!ReadPasswordFrom(attrs, reinterpret_cast<char*>(p), f.size)) return;
     } else {
-        const char* raw = Find(attrs, f.name);
+        const char* raw = f.name != nullptr ? Find(attrs, f.name) : nullptr;
         if (raw == nullptr) return;
         const std::string value = xml::Bytes(raw);
         switch (f.kind) {
@@ -291,6 +297,7 @@ void ResetRecord(const Element& e, uint8_t* rec, int mode) {
                 p[2] = static_cast<uint8_t>(f.def);
                 break;
             case Kind::kConst:
+            case Kind::kFlagIn:
             case Kind::kLiteral:
             case Kind::kChild:
             case Kind::kReserved:
@@ -330,7 +337,7 @@ void ReadChildren(const Element& e, IXML_Element* node, uint8_t* rec, ReadCtx& c
         const char* name = ixmlNode_getNodeName(c);
         for (uint16_t k = 0; k < e.nrows; ++k) {
             const Field& d = e.rows[k];
-            if (d.kind != Kind::kChild) continue;
+            if (d.kind != Kind::kChild || !d.write_if.Holds(rec)) continue;
             const bool positional = d.match != Match::kByName;
             const bool named = strcmp(name, NameOf(d)) == 0;
             if (!positional && !named) continue;
@@ -461,6 +468,13 @@ bool ReadCtx::Present(const char* attribute) const {
         if (present[k] && n != nullptr && strcmp(n, attribute) == 0) return true;
     }
     return false;
+}
+
+uint16_t ReadCtx::CountOf(const Element& child) const {
+    if (element == nullptr) return 0;
+    for (size_t k = 0; k < element->nrows && k < counts.size(); ++k)
+        if (element->rows[k].kind == Kind::kChild && element->rows[k].element == &child) return counts[k];
+    return 0;
 }
 
 void AppendAttribute(std::string* out, const char* name, const char* value_escaped, const char* post) {

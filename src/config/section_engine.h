@@ -40,6 +40,7 @@ enum class Kind : uint8_t {
     kHex,          // char[size] carried as lower-case hexadecimal pairs
     kPassword,     // char[size] as Password, or EncryptPwd in mode 1
     kConst,        // a fixed value written (value), not read
+    kFlagIn,       // written only: 1 when bit v of the mask (def) is set for the member's value v
     kLiteral,      // only the text in `pre`, no attribute
     kCustom,       // the row's hooks write and read the attribute
     kChild,        // a child element (or repeated entries) of the element
@@ -78,7 +79,7 @@ enum class Op : uint8_t { kNone, kEq, kNe, kLt, kLe, kGt, kGe, kTextIs, kTextSet
 struct Cond {
     Op op = Op::kNone;
     uint32_t offset = 0;
-    uint8_t size = 0;
+    uint32_t size = 0;
     bool is_signed = true;
     int64_t value = 0;
     const char* text = nullptr;  // kTextIs: alternatives separated by '|'
@@ -106,6 +107,8 @@ struct ReadCtx {
     std::vector<bool> present;        // per row: its attribute or child was present
     std::vector<uint16_t> counts;     // per row: children read (after the children)
     bool Present(const char* attribute) const;
+    // Children read for the row of that child element (after the children).
+    uint16_t CountOf(const Element& child) const;
 };
 
 struct WriteCtx {
@@ -135,7 +138,7 @@ struct Field {
     uint32_t max = 0;              // text: characters kept (0: size - 1); hex: bytes written
     uint8_t read_width = 0;        // integers: bytes the read value is cut to (0: size)
     bool is_signed = true;         // integers and corrections
-    Cond write_if;                 // written only when it holds
+    Cond write_if;                 // written only when it holds (a child: nor read)
     const char* value = nullptr;   // kConst value; text default
     int64_t def = 0;               // default (times: hour << 16 | minute << 8 | second)
     Correction fix;
@@ -261,7 +264,7 @@ constexpr Field Time(const char* name, uint32_t off, uint32_t size) {
 
 template <typename M>
 constexpr Field Child(const char* name, uint32_t off, uint32_t size, const Element* e) {
-    static_assert(std::is_class<std::remove_all_extents_t<M>>::value, "CFG_CHILD names a member that is not a record");
+    static_assert(!std::is_pointer<std::remove_all_extents_t<M>>::value, "CFG_CHILD names a pointer");
     Field f;
     f.name = name;
     f.kind = Kind::kChild;
@@ -297,7 +300,7 @@ constexpr Cond Compare(Op op, uint32_t off, uint32_t size, bool is_signed, int64
     Cond c;
     c.op = op;
     c.offset = off;
-    c.size = static_cast<uint8_t>(size);
+    c.size = size;
     c.is_signed = is_signed;
     c.value = v;
     c.text = text;
@@ -369,10 +372,17 @@ constexpr Element SectionFrame(const char* name) {
 #define CFG_COUNT(m) static_cast<int32_t>(offsetof(CfgRec, m))
 // The hooks write and read the attribute; the member names the bytes they own.
 #define CFG_CUSTOM(m, write, read) ::camcore::cfg::detail::Custom(#m, CFG_OFF(m), (write), (read))
+// A write hook that owns no bytes of this record (it writes from the parent's
+// or from several members); nothing is read for it.
+#define CFG_HOOK(write) ::camcore::cfg::detail::Custom(nullptr, 0, 0, (write), nullptr)
 // Bytes that carry nothing: only members named reserved... or unused...
 #define CFG_RESERVED(m) ::camcore::cfg::detail::Reserved(#m, CFG_OFF(m))
 // A value stored in member m when the element resets, without attribute.
 #define CFG_PRESET(m, v) ::camcore::cfg::detail::Simple(::camcore::cfg::Kind::kPreset, #m, CFG_OFF(m)).Default(v)
+// Written only: 1 when the value of m is one of the set's bits, else 0 (the
+// day and night switches of an arming flag: CFG_FLAG_IN("EnableDay", flag, 0x16)).
+#define CFG_FLAG_IN(name, m, mask) \
+    ::camcore::cfg::detail::Simple(::camcore::cfg::Kind::kFlagIn, name, CFG_OFF(m)).Default(mask).WriteOnly()
 #define CFG_LITERAL(text) ::camcore::cfg::detail::Simple(::camcore::cfg::Kind::kLiteral, nullptr, 0, 0).Pre(text)
 #define CFG_CONST(name, text) \
     ::camcore::cfg::detail::Simple(::camcore::cfg::Kind::kConst, name, 0, 0).Default(text).WriteOnly()
