@@ -312,17 +312,67 @@ CAM_CHECK_OFFSET(TimeNTPConfig, reserved, 66);
 CAM_CHECK_OFFSET(MaintainConfig, reserved, 11);
 CAM_CHECK_OFFSET(AlarmOnEveryHour, reserved, 7);
 
-/* Writers of the small system elements: malloc'd text the caller frees, or
- * null for a null record. */
+/* Element writers: malloc'd text the caller frees, or null for a null
+ * record.  The section's text carries passwords enciphered (mode 1);
+ * XMLGET_UserConfig takes the mode: 1 enciphered, any other the clear form
+ * (for replies).  A password that cannot be enciphered in mode 1 gives null,
+ * never the clear text.  Names in pairs are the same writer. */
+char* XMLGET_SystemConfig(const SystemConfig* config);
+char* XMLGET_PTZConfig(const PTZConfig* config);
+char* System_makePtzCfgXml(const PTZConfig* config);
+char* XMLGET_PTZAFConfig(const AfConfig* config);
+char* MakePTZAFConfig(const AfConfig* config);
+char* XMLGET_PTZDzoomConfig(const DZoomConfig* config);
+char* MakePTZDzoomConfig(const DZoomConfig* config);
+char* XMLGET_PTZAdvanceConfig(const PTZAdvanceConfig* config);
+char* MakePTZAdvanceConfig(const PTZAdvanceConfig* config);
+char* XMLGET_TimeConfig(const TimeConfig* config);
+char* XMLGET_UserConfig(const UserConfig* config, int mode);
+char* XMLGET_SyslogConfig(const SystemLogConfig* config);
 char* XMLGET_SysMiscConfig(const MiscConfig* config);
 char* XMLGET_SysMaintainConfig(const MaintainConfig* config);
 char* XMLGET_SysAlowIpConfig(const AlowIpConfig* config);
-/* Element readers from document text: the first element of the name anywhere;
- * 0, or -1 (text not XML, element missing).  AlowIpConfig is cleared first;
- * the others keep fields whose attributes are absent. */
+char* XMLGET_SysAlarmClockConfig(const AlarmClockConfig* config);
+
+/* Element readers from document text: the first element of the name
+ * anywhere fills the record; 0, or -1 when the text is not XML ("xml error"
+ * logged) or the element is missing (silently), the record then untouched.
+ * GetSystemConfigByXml, System_getAlowIpByXml and System_getAlarmClockByXml
+ * clear their record first; the PTZ, time, log, language and maintenance
+ * readers keep fields whose attributes are absent; the function bindings and
+ * the accounts are rebuilt from the entries present. */
+int GetSystemConfigByXml(SystemConfig* config, const char* xml);
+int System_getPTZCfgByXml(PTZConfig* config, const char* xml);
+int System_getPTZCommonCfgByXml(PTZConfig* config, const char* xml);
+int System_getPTZAfCfgByXml(AfConfig* config, const char* xml);
+int System_getPTZDzoomCfgByXml(DZoomConfig* config, const char* xml);
+int System_getPTZAdvanceCfgByXml(PTZAdvanceConfig* config, const char* xml);
+int System_getTimeCfgByXml(TimeConfig* config, const char* xml);
+int System_getUserCfgByXml(UserConfig* config, const char* xml);
+int System_getLogCfgByXml(SystemLogConfig* config, const char* xml);
 int System_getMiscCfgByXml(MiscConfig* config, const char* xml);
 int System_getMaintainCfgByXml(MaintainConfig* config, const char* xml);
 int System_getAlowIpByXml(AlowIpConfig* config, const char* xml);
+int System_getAlarmClockByXml(AlarmClockConfig* config, const char* xml);
+
+/* Fills the 276-byte PresetInfo from the attributes of a preset element of
+ * any name (an ixml element node); cleared first.  0, or -1 for a null info. */
+struct _IXML_Element;
+int get_preset_info_by_xml(struct _IXML_Element* element, PresetInfo* info);
+
+/* The address in text form as inet_aton stores it (network byte order); 0 for
+ * a null text, and 0 with "IP is not valid" for text that is no address. */
+uint32_t IPStr2Num(const char* text);
+/* The dotted text of an address number, in inet_ntoa's buffer, which the
+ * next call overwrites. */
+char* Num2IPStr(uint32_t number);
+/* Stores the record raw in "/tmp/limit.config" (mode 0644), or removes the
+ * file when Enable is below 1; 0, or -1 (null record, file not written). */
+int SaveLimitIp(const AlowIpConfig* config);
+/* 1 when the client address is refused by "/tmp/limit.config", else 0: no
+ * file, a short one, Enable 0, the address 0xBCBCBCBC, or one of its
+ * non-zero addresses allow it.  The last two arguments are not used. */
+int IsLimitIp(uint32_t address, int unused1, int unused2);
 
 CAMCORE_END_DECLS
 

@@ -178,6 +178,11 @@ struct Field {
     constexpr Field FirstWins() const { Field f = *this; f.flags |= kFirstWins; return f; }
     constexpr Field Positional() const { Field f = *this; f.match = Match::kPositional; return f; }
     constexpr Field PositionalNamed() const { Field f = *this; f.match = Match::kPositionalNamed; return f; }
+    // Stops the build (not a constant expression) when the check fails.
+    constexpr Field Checked(bool ok) const {
+        if (!ok) throw "the row's record does not match its member";
+        return *this;
+    }
     // The int32 at that offset of this record counts the entries (CFG_COUNT).
     constexpr Field Count(int32_t off) const { Field f = *this; f.count_offset = off; return f; }
     constexpr Field Hooks(WriteHook w, ReadHook r) const { Field f = *this; f.write = w; f.read = r; return f; }
@@ -369,6 +374,11 @@ constexpr Element SectionFrame(const char* name) {
 // A child element that describes the whole record of this one.
 #define CFG_SAME(element) \
     ::camcore::cfg::detail::Child<CfgRec>(nullptr, 0, static_cast<uint32_t>(sizeof(CfgRec)), &(element))
+// A child element whose record (T) is the whole of member m, of the same size
+// (an array member read as one element).
+#define CFG_CHILD_AS(m, element, T)                                                                         \
+    ::camcore::cfg::detail::Child<T>(nullptr, CFG_OFF(m), &(element))                                       \
+        .Checked(sizeof(T) == sizeof(static_cast<CfgRec*>(nullptr)->m))
 #define CFG_COUNT(m) static_cast<int32_t>(offsetof(CfgRec, m))
 // The hooks write and read the attribute; the member names the bytes they own.
 #define CFG_CUSTOM(m, write, read) ::camcore::cfg::detail::Custom(#m, CFG_OFF(m), (write), (read))
@@ -378,7 +388,7 @@ constexpr Element SectionFrame(const char* name) {
 // Bytes that carry nothing: only members named reserved... or unused...
 #define CFG_RESERVED(m) ::camcore::cfg::detail::Reserved(#m, CFG_OFF(m))
 // A value stored in member m when the element resets, without attribute.
-#define CFG_PRESET(m, v) ::camcore::cfg::detail::Simple(::camcore::cfg::Kind::kPreset, #m, CFG_OFF(m)).Default(v)
+#define CFG_PRESET(m, v) ::camcore::cfg::detail::Simple(::camcore::cfg::Kind::kPreset, #m, CFG_OFF(m)).Default(static_cast<int64_t>(v))
 // Written only: 1 when the value of m is one of the set's bits, else 0 (the
 // day and night switches of an arming flag: CFG_FLAG_IN("EnableDay", flag, 0x16)).
 #define CFG_FLAG_IN(name, m, mask) \

@@ -12,11 +12,15 @@ struct VersionRecord {
     char Version[CONFIG_VERSION_LEN];
 };
 
-// The elements of the system section described so far, in write order.
 CFG_ELEMENT(kSystemSection, SystemConfig, "SystemConfig",
+    CFG_CHILD(ptz_config, kPTZConfigElement),
+    CFG_CHILD(time_config, kTimeConfigElement),
+    CFG_CHILD(user_config, kUserConfigElement),
+    CFG_CHILD(system_log_config, kSystemLogConfigElement),
     CFG_CHILD(misc_config, kMiscConfigElement),
     CFG_CHILD(maintain_config, kMaintainConfigElement),
-    CFG_CHILD(alow_ip_config, kAlowIpConfigElement))
+    CFG_CHILD(alow_ip_config, kAlowIpConfigElement),
+    CFG_CHILD(alarm_clock_config, kAlarmClockConfigElement))
     .Clear();
 
 // Sections whose elements are not described yet: the frame only.
@@ -66,9 +70,25 @@ const Registered kRegistry[] = {
     {"RecordConfig", &kRecordSection},
     {"AlarmConfig", &kAlarmSection},
     {"ConfigVersion", &kConfigVersionElement},
+    {"PTZConfig", &kPTZConfigElement},
+    {"AfConfig", &kAfConfigElement},
+    {"DzoomConfig", &kDzoomConfigElement},
+    {"AdvanceConfig", &kPTZAdvanceElement},
+    {"FunctionConfig", &kPTZFunctionElement},
+    {"TimeConfig", &kTimeConfigElement},
+    {"NTPConfig", &kNTPConfigElement},
+    {"SummerTime", &kSummerTimeElement},
+    {"start", &kSummerTimeRuleElement},
+    {"UserConfig", &kUserConfigElement},
+    {"Account", &kAccountElement},
+    {"SystemLogConfig", &kSystemLogConfigElement},
     {"MiscConfig", &kMiscConfigElement},
     {"MaintainConfig", &kMaintainConfigElement},
     {"AlowIpConfig", &kAlowIpConfigElement},
+    {"AlarmClockConfig", &kAlarmClockConfigElement},
+    {"AlarmOnEveryHour", &kAlarmOnEveryHourElement},
+    {"clock", &kAlarmClockEntryElement},
+    {"alarmclock", &kAlarmClockListElement},
 };
 const size_t kRegistryCount = sizeof kRegistry / sizeof kRegistry[0];
 
@@ -94,3 +114,6 @@ bool SectionComplete(const Section& s) {
 
 }  // namespace cfg
 }  // namespace camcore
+
+CFG_EXPORT_WRITER(XMLGET_SystemConfig, SystemConfig, camcore::cfg::kSystemSection)
+CFG_EXPORT_READER(GetSystemConfigByXml, SystemConfig, camcore::cfg::kSystemSection)

@@ -11,9 +11,26 @@ namespace camcore {
 namespace cfg {
 
 // Elements of the system section.
+extern const Element kPTZConfigElement;
+extern const Element kPTZCommonElement;
+extern const Element kAfConfigElement;
+extern const Element kDzoomConfigElement;
+extern const Element kPTZAdvanceElement;
+extern const Element kPTZFunctionElement;
+extern const Element kTimeConfigElement;
+extern const Element kNTPConfigElement;
+extern const Element kSummerTimeElement;
+extern const Element kSummerTimeRuleElement;
+extern const Element kUserConfigElement;
+extern const Element kAccountElement;
+extern const Element kSystemLogConfigElement;
 extern const Element kMiscConfigElement;
 extern const Element kMaintainConfigElement;
 extern const Element kAlowIpConfigElement;
+extern const Element kAlarmClockConfigElement;
+extern const Element kAlarmOnEveryHourElement;
+extern const Element kAlarmClockEntryElement;
+extern const Element kAlarmClockListElement;
 
 // The version element of the document frame.
 extern const Element kConfigVersionElement;

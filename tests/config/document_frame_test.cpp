@@ -54,13 +54,20 @@ TEST(DocumentFrame, WholeDocumentTextAndOrder) {
     const std::string text = Document(c.get());
     const std::string head =
         "<?xml version=\"1.0\" encoding=\"GB2312\" ?>\r\n<IPCConfig>\r\n"
-        "<ConfigVersion Version=\"V2.1.0 &quot;build&quot; &lt;7&gt;\"></ConfigVersion>\r\n<SystemConfig>\r\n"
-        "<MiscConfig\r\nLanguage=\"\xd6\xd0\xce\xc4\"\r\n/>\r\n"
-        "<MaintainConfig\r\nEnable=\"1\"\r\nDay=\"6\"\r\nTime=\" 4:30: 9\"\r\n/>\r\n"
-        "<AlowIpConfig\r\nEnable=\"1\"\r\nipaddr1=\"167880896\"\r\nipaddr2=\"0\"\r\nipaddr3=\"0\"\r\nipaddr4=\"0\"\r\n"
-        "ipaddr5=\"4294967295\"\r\n/>\r\n</SystemConfig>\r\n";
-    EXPECT_EQ(text.substr(0, head.size()), head);
-    size_t at = head.size();
+        "<ConfigVersion Version=\"V2.1.0 &quot;build&quot; &lt;7&gt;\"></ConfigVersion>\r\n";
+    ASSERT_EQ(text.substr(0, head.size()), head);
+    // The system section as its own writer gives it, with the small elements
+    // in it byte for byte.
+    const std::string system = doctest::Take(XMLGET_SystemConfig(&c->system_config));
+    EXPECT_EQ(text.compare(head.size(), system.size(), system), 0) << text;
+    for (const char* part : {
+             "</AlarmClockConfig>\r\n</SystemConfig>\r\n",
+             "\r\n<MiscConfig\r\nLanguage=\"\xd6\xd0\xce\xc4\"\r\n/>\r\n"
+             "<MaintainConfig\r\nEnable=\"1\"\r\nDay=\"6\"\r\nTime=\" 4:30: 9\"\r\n/>\r\n"
+             "<AlowIpConfig\r\nEnable=\"1\"\r\nipaddr1=\"167880896\"\r\nipaddr2=\"0\"\r\nipaddr3=\"0\"\r\nipaddr4=\"0\"\r\n"
+             "ipaddr5=\"4294967295\"\r\n/>\r\n<AlarmClockConfig>\r\n"})
+        EXPECT_NE(system.find(part), std::string::npos) << part;
+    size_t at = head.size() + system.size();
     for (const char* s : {"NetworkConfig", "ServerConfig", "MediaConfig", "MediaStreamConfig", "PlatformConfig",
                           "GB28181Config", "RecordConfig", "AlarmConfig"}) {
         const std::string open = std::string("<") + s + ">\r\n";

@@ -21,7 +21,7 @@ using namespace camcore::cfg;
 // says so.  The check fails both ways: a listed element that becomes whole
 // must leave the list, so that it is held to it from then on.
 const std::set<std::string> kKnownIncomplete = {
-    "SystemConfig", "NetworkConfig", "ServerConfig", "MediaConfig", "MediaStreamConfig",
+    "NetworkConfig", "ServerConfig", "MediaConfig", "MediaStreamConfig",
     "PlatformConfig", "GB28181Config", "RecordConfig", "AlarmConfig",
 };
 
@@ -106,8 +106,9 @@ TEST(EngineCoverage, RandomRecordsOfEveryElementRoundTrip) {
             const std::string second = WriteOf(e, ReadOf(e, first, 0x00));
             const std::vector<uint8_t> back = ReadOf(e, second, 0x00);
             EXPECT_EQ(WriteOf(e, back), second) << kRegistry[k].label << " from\n" << first;
-            if (!Complete(e)) continue;
-            // A whole description reads the same bytes whatever was there.
+            if (!Complete(e) || e.reset != Reset::kAlways) continue;
+            // A whole description that starts afresh reads the same bytes
+            // whatever was there.
             const std::vector<uint8_t> over = ReadOf(e, second, 0xA5);
             std::vector<uint8_t> marks(e.size, kUndescribed);
             ASSERT_TRUE(Cover(e, marks.data()));
