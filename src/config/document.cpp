@@ -162,7 +162,7 @@ bool WriteDocument(const GlobalConfig* config, int password_mode, bool partial, 
     if (!Write(kConfigVersionElement, config->ConfigVersion, password_mode, out)) return false;
     for (size_t k = 0; k < kSectionCount; ++k) {
         const Section& s = kSections[k];
-        if (!s.complete && !partial) {
+        if (!partial && !SectionComplete(s)) {
             if (missing != nullptr) *missing = s.name;
             return false;
         }

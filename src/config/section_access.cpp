@@ -7,6 +7,7 @@
 #include "config/document.h"
 #include "config/sections.h"
 #include "config/xml_doc.h"
+#include "util/xml_escape.h"
 
 namespace camcore {
 namespace cfg {
@@ -52,7 +53,7 @@ int GetSection(const char* func, const char* name, void* record) {
 int SetSection(const char* func, const char* name, const void* record) {
     const Section* s = FindSection(name);
     if (s == nullptr || record == nullptr) return -1;
-    if (!s->complete) {
+    if (!SectionComplete(*s)) {
         DebugPrint(DEBUG_LEVEL_ERROR, DEBUG_WAY_ALL, "[%s:%u]section %s cannot be written whole, not saved\n\n", func,
                    (unsigned)__LINE__, name);
         return -1;
@@ -105,7 +106,7 @@ extern "C" int SetConfigVersion(const char* version) {
     std::string text("\r\n");
     // The frame's element, with the version escaped like every other value.
     text.append("<ConfigVersion Version=\"");
-    camcore::cfg::AppendEscaped(&text, version, 255);
+    camcore::AppendEscaped(&text, version, 255);
     text.append("\"></ConfigVersion>\r\n");
     return SaveConfigNode(text.c_str(), "<ConfigVersion", "</ConfigVersion>");
 }

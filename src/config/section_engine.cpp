@@ -11,6 +11,7 @@
 #include "camcore/util.h"
 #include "config/xml_doc.h"
 #include "diag/log.h"
+#include "util/xml_escape.h"
 
 namespace camcore {
 namespace cfg {
@@ -98,6 +99,21 @@ void CopyText(char* field, size_t size, size_t max, const std::string& value) {
     memcpy(field, value.data(), value.size() < keep ? value.size() : keep);
 }
 
+// Escaped text cut to the field without splitting an entity: a cut entity
+// would make the next document written from the field malformed.
+void CopyEscaped(char* field, size_t size, size_t max, const std::string& value) {
+    if (size == 0) return;
+    size_t keep = max != 0 && max < size ? max : size - 1;
+    if (value.size() > keep) {
+        const size_t amp = value.rfind('&', keep);
+        if (amp != std::string::npos && value.find(';', amp) >= keep) keep = amp;
+    } else {
+        keep = value.size();
+    }
+    memset(field, 0, size);
+    memcpy(field, value.data(), keep);
+}
+
 // False when the element carries neither Password nor EncryptPwd.
 bool ReadPasswordFrom(const AttrList& list, char* field, size_t size) {
     const char* clear = Find(list, "Password");
@@ -133,10 +149,19 @@ bool ReadPasswordFrom(const AttrList& list, char* field, size_t size) {
     return true;
 }
 
-void WriteField(const Field& f, const uint8_t* rec, WriteCtx& ctx, std::string* out) {
-    if ((f.flags & kNoWrite) != 0) return;
-    if (f.write_if != nullptr && !f.write_if(rec)) return;
+// Loads an integer as the row's type says.
+int64_t LoadRow(const Field& f, const uint8_t* rec) { return LoadInt(rec + f.offset, f.size, f.is_signed); }
+
+const char* NameOf(const Field& row) { return row.name != nullptr ? row.name : row.element->name; }
+
+bool ElementWrite(const Element& e, const char* name, const uint8_t* rec, WriteCtx& ctx, std::string* out);
+
+void WriteField(const Element& e, const Field& f, const uint8_t* rec, WriteCtx& ctx, std::string* out) {
+    if ((f.flags & kNoWrite) != 0 || f.kind == Kind::kChild || f.kind == Kind::kPreset || f.kind == Kind::kReserved)
+        return;
+    if (!f.write_if.Holds(rec)) return;
     const uint8_t* p = rec + f.offset;
+    const char* post = f.post != nullptr ? f.post : e.sep;
     AppendLiteral(out, f.pre);
     if (f.kind == Kind::kLiteral) return;
     if (f.kind == Kind::kCustom) {
@@ -144,7 +169,7 @@ void WriteField(const Field& f, const uint8_t* rec, WriteCtx& ctx, std::string* 
         return;
     }
     if (f.kind == Kind::kPassword) {
-        if (!AppendPassword(out, reinterpret_cast<const char*>(p), f.size, f.post, ctx.password_mode))
+        if (!AppendPassword(out, reinterpret_cast<const char*>(p), f.size, post, ctx.password_mode))
             ctx.failed = true;
         return;
     }
@@ -153,10 +178,15 @@ void WriteField(const Field& f, const uint8_t* rec, WriteCtx& ctx, std::string* 
     switch (f.kind) {
         case Kind::kInt:
         case Kind::kUInt:
-            AppendNumber(out, LoadInt(p, f.size, f.kind == Kind::kInt), (f.flags & kPrintUnsigned) != 0);
+            AppendNumber(out, LoadRow(f, rec), (f.flags & kPrintUnsigned) != 0);
             break;
         case Kind::kText:
             AppendEscaped(out, reinterpret_cast<const char*>(p), f.size);
+            break;
+        case Kind::kEscapedText:
+            // Held escaped already: written as it stands, but nothing held
+            // raw can break the document.
+            AppendEscapedKeepingEntities(out, reinterpret_cast<const char*>(p), f.size);
             break;
         case Kind::kTime: {
             char buf[16];
@@ -173,32 +203,64 @@ void WriteField(const Field& f, const uint8_t* rec, WriteCtx& ctx, std::string* 
         case Kind::kConst:
             AppendLiteral(out, f.value);
             break;
+        case Kind::kFlagIn: {
+            const int64_t v = LoadInt(p, f.size, true);
+            AppendNumber(out, v >= 0 && v < 63 && ((f.def >> v) & 1) != 0 ? 1 : 0, false);
+            break;
+        }
         default:
             break;
     }
     out->push_back('"');
-    AppendLiteral(out, f.post);
+    AppendLiteral(out, post);
+}
+
+// Stores an integer read from the document: cut to the read width (sign- or
+// zero-extended as the member's type says), then to the field.
+void StoreRead(const Field& f, uint8_t* p, uint32_t v) {
+    if (f.read_width != 0 && f.read_width < f.size) {
+        const int64_t cut = LoadInt(reinterpret_cast<const uint8_t*>(&v), f.read_width, f.is_signed);
+        v = static_cast<uint32_t>(cut);
+    }
+    StoreInt(p, f.size, v);
 }
 
 void ReadField(const Field& f, const AttrList& attrs, uint8_t* rec, ReadCtx& ctx, size_t index) {
-    if ((f.flags & kNoRead) != 0 || f.kind == Kind::kLiteral || f.kind == Kind::kConst) return;
+    if ((f.flags & kNoRead) != 0) return;
+    switch (f.kind) {
+        case Kind::kLiteral:
+        case Kind::kConst:
+        case Kind::kFlagIn:
+        case Kind::kChild:
+        case Kind::kPreset:
+        case Kind::kReserved:
+            return;
+        default:
+            break;
+    }
     uint8_t* p = rec + f.offset;
     if (f.kind == Kind::kPassword) {
         if (!ReadPasswordFrom(attrs, reinterpret_cast<char*>(p), f.size)) return;
     } else {
-        const char* raw = Find(attrs, f.name);
+        const char* raw = f.name != nullptr ? Find(attrs, f.name) : nullptr;
         if (raw == nullptr) return;
         const std::string value = xml::Bytes(raw);
         switch (f.kind) {
             case Kind::kInt:
-                StoreInt(p, f.size, static_cast<uint32_t>(ParseInt(value.c_str())));
+                StoreRead(f, p, static_cast<uint32_t>(ParseInt(value.c_str())));
                 break;
             case Kind::kUInt:
-                StoreInt(p, f.size, f.size == 4 ? ParseUInt(value.c_str()) : static_cast<uint32_t>(ParseInt(value.c_str())));
+                StoreRead(f, p, f.size == 4 ? ParseUInt(value.c_str()) : static_cast<uint32_t>(ParseInt(value.c_str())));
                 break;
             case Kind::kText:
                 CopyText(reinterpret_cast<char*>(p), f.size, f.max, value);
                 break;
+            case Kind::kEscapedText: {
+                std::string escaped;
+                AppendEscaped(&escaped, value.c_str(), value.size());
+                CopyEscaped(reinterpret_cast<char*>(p), f.size, f.max, escaped);
+                break;
+            }
             case Kind::kTime:
                 ParseTime(value.c_str(), p);
                 break;
@@ -216,109 +278,203 @@ void ReadField(const Field& f, const AttrList& attrs, uint8_t* rec, ReadCtx& ctx
     ctx.any_attribute = true;
 }
 
-void ReadElement(const Element& e, IXML_Element* node, uint8_t* rec, int mode, void* user);
+// Clears the record as the element's reset says and stores its defaults.
+void ResetRecord(const Element& e, uint8_t* rec, int mode) {
+    if (e.reset == Reset::kInResetMode && mode != 0) return;
+    if (e.reset != Reset::kNone) memset(rec, 0, e.size);
+    for (uint16_t k = 0; k < e.nrows; ++k) {
+        const Field& f = e.rows[k];
+        if ((f.flags & kHasDefault) == 0) continue;
+        uint8_t* p = rec + f.offset;
+        switch (f.kind) {
+            case Kind::kText:
+            case Kind::kEscapedText:
+                CopyText(reinterpret_cast<char*>(p), f.size, 0, f.value != nullptr ? f.value : "");
+                break;
+            case Kind::kTime:
+                p[0] = static_cast<uint8_t>(f.def >> 16);
+                p[1] = static_cast<uint8_t>(f.def >> 8);
+                p[2] = static_cast<uint8_t>(f.def);
+                break;
+            case Kind::kConst:
+            case Kind::kFlagIn:
+            case Kind::kLiteral:
+            case Kind::kChild:
+            case Kind::kReserved:
+                break;
+            default:
+                StoreInt(p, f.size, static_cast<uint32_t>(f.def));
+                break;
+        }
+    }
+}
 
-void ReadChildren(const Element& e, IXML_Element* node, uint8_t* rec, int mode, void* user) {
-    if (e.nchildren == 0) return;
-    std::vector<uint16_t> next(e.nchildren, 0);
+void ApplyCorrections(const Element& e, uint8_t* rec, const ReadCtx& ctx) {
+    for (uint16_t k = 0; k < e.nrows; ++k) {
+        const Field& f = e.rows[k];
+        if (!f.fix.on) continue;
+        if ((f.flags & kFixAlways) == 0 && !ctx.present[k]) continue;
+        const int64_t v = LoadRow(f, rec);
+        if (v < f.fix.min) {
+            StoreInt(rec + f.offset, f.size, static_cast<uint32_t>(f.fix.low));
+        } else if (v > f.fix.max) {
+            StoreInt(rec + f.offset, f.size, static_cast<uint32_t>(f.fix.high));
+        }
+    }
+}
+
+void ElementRead(const Element& e, IXML_Element* node, uint8_t* rec, ReadCtx& parent_ctx, uint8_t* parent,
+                 uint32_t index);
+
+void ReadChildren(const Element& e, IXML_Element* node, uint8_t* rec, ReadCtx& ctx) {
+    bool any = false;
+    for (uint16_t k = 0; k < e.nrows; ++k) any = any || e.rows[k].kind == Kind::kChild;
+    if (!any) return;
+    std::vector<uint16_t>& next = ctx.counts;
     for (IXML_Node* c = ixmlNode_getFirstChild(reinterpret_cast<IXML_Node*>(node)); c != nullptr;
          c = ixmlNode_getNextSibling(c)) {
         if (ixmlNode_getNodeType(c) != eELEMENT_NODE) continue;
         const char* name = ixmlNode_getNodeName(c);
-        for (uint16_t k = 0; k < e.nchildren; ++k) {
-            const Child& d = e.children[k];
+        for (uint16_t k = 0; k < e.nrows; ++k) {
+            const Field& d = e.rows[k];
+            if (d.kind != Kind::kChild || !d.write_if.Holds(rec)) continue;
             const bool positional = d.match != Match::kByName;
-            const bool named = strcmp(name, d.element->name) == 0;
+            const bool named = strcmp(name, NameOf(d)) == 0;
             if (!positional && !named) continue;
-            const uint16_t index = next[k];
-            if (index < d.max) {
-                next[k] = static_cast<uint16_t>(index + 1);
-                if (d.match != Match::kPositionalNamed || named)
-                    ReadElement(*d.element, reinterpret_cast<IXML_Element*>(c),
-                                rec + d.offset + static_cast<size_t>(index) * d.stride, mode, user);
-            } else if (d.max == 1 && !positional) {
+            const uint16_t at = next[k];
+            if (at < d.entries) {
+                next[k] = static_cast<uint16_t>(at + 1);
+                if (d.match != Match::kPositionalNamed || named) {
+                    ctx.present[k] = true;
+                    ElementRead(*d.element, reinterpret_cast<IXML_Element*>(c),
+                                rec + d.offset + static_cast<size_t>(at) * d.stride, ctx, rec, at);
+                }
+            } else if (d.entries == 1 && !positional && (d.flags & kFirstWins) == 0) {
                 // A single child that occurs again is read again.
-                ReadElement(*d.element, reinterpret_cast<IXML_Element*>(c), rec + d.offset, mode, user);
+                ElementRead(*d.element, reinterpret_cast<IXML_Element*>(c), rec + d.offset, ctx, rec, 0);
             }
             break;
         }
     }
-    for (uint16_t k = 0; k < e.nchildren; ++k) {
-        const Child& d = e.children[k];
-        if (d.count_offset >= 0) StoreInt(rec + d.count_offset, 4, next[k]);
+    for (uint16_t k = 0; k < e.nrows; ++k) {
+        const Field& d = e.rows[k];
+        if (d.kind == Kind::kChild && d.count_offset >= 0) StoreInt(rec + d.count_offset, 4, next[k]);
     }
 }
 
-void ReadElement(const Element& e, IXML_Element* node, uint8_t* rec, int mode, void* user) {
+void ElementRead(const Element& e, IXML_Element* node, uint8_t* rec, ReadCtx& parent_ctx, uint8_t* parent,
+                 uint32_t index) {
     ReadCtx ctx;
-    ctx.mode = mode;
-    ctx.user = user;
+    ctx.mode = parent_ctx.mode;
+    ctx.user = parent_ctx.user;
     ctx.node = node;
     ctx.element = &e;
-    ctx.present.assign(e.nfields, false);
-    if ((e.flags & kClearOnRead) != 0) memset(rec, 0, e.size);
+    ctx.parent = parent;
+    ctx.index = index;
+    ctx.present.assign(e.nrows, false);
+    ctx.counts.assign(e.nrows, 0);
+    ResetRecord(e, rec, ctx.mode);
     if (e.before_read != nullptr) e.before_read(rec, ctx);
-    if (e.nfields != 0) {
-        const AttrList attrs = Attributes(node);
-        for (uint16_t k = 0; k < e.nfields; ++k) ReadField(e.fields[k], attrs, rec, ctx, k);
-    }
-    ReadChildren(e, node, rec, mode, user);
+    const AttrList attrs = Attributes(node);
+    for (uint16_t k = 0; k < e.nrows; ++k) ReadField(e.rows[k], attrs, rec, ctx, k);
+    ReadChildren(e, node, rec, ctx);
+    ApplyCorrections(e, rec, ctx);
     if (e.after_read != nullptr) e.after_read(rec, ctx);
 }
 
-bool WriteElement(const Element& e, const uint8_t* rec, WriteCtx& ctx, std::string* out) {
+bool ElementWrite(const Element& e, const char* name, const uint8_t* rec, WriteCtx& ctx, std::string* out) {
+    std::vector<uint8_t> copy;
+    if (e.before_write != nullptr) {
+        copy.assign(rec, rec + e.size);
+        if (!e.before_write(copy.data(), ctx)) return !ctx.failed;
+        rec = copy.data();
+    }
+    out->push_back('<');
+    out->append(name);
     AppendLiteral(out, e.open);
-    for (uint16_t k = 0; k < e.nfields; ++k) WriteField(e.fields[k], rec, ctx, out);
-    AppendLiteral(out, e.after_attrs);
-    for (uint16_t k = 0; k < e.nchildren; ++k) {
-        const Child& d = e.children[k];
-        if (d.write_if != nullptr && !d.write_if(rec)) continue;
-        int64_t n = d.max;
+    for (uint16_t k = 0; k < e.nrows; ++k) WriteField(e, e.rows[k], rec, ctx, out);
+    std::string children;
+    bool any_child = false;
+    for (uint16_t k = 0; k < e.nrows; ++k) {
+        const Field& d = e.rows[k];
+        if (d.kind != Kind::kChild || (d.flags & kNoWrite) != 0 || !d.write_if.Holds(rec)) continue;
+        int64_t n = d.entries;
         if (d.count_offset >= 0) {
             n = LoadInt(rec + d.count_offset, 4, true);
             if (n < 0) n = 0;
-            if (n > d.max) n = d.max;  // the count comes from outside: clamp it
+            if (n > d.entries) n = d.entries;  // the count comes from outside: clamp it
         }
-        for (int64_t i = 0; i < n; ++i)
-            WriteElement(*d.element, rec + d.offset + static_cast<size_t>(i) * d.stride, ctx, out);
+        for (int64_t i = 0; i < n; ++i) {
+            WriteCtx child = ctx;
+            child.parent = rec;
+            child.index = static_cast<uint32_t>(i);
+            const size_t before = children.size();
+            ElementWrite(*d.element, NameOf(d), rec + d.offset + static_cast<size_t>(i) * d.stride, child,
+                         &children);
+            if (child.failed) ctx.failed = true;
+            if (children.size() != before) any_child = true;
+        }
     }
-    AppendLiteral(out, e.end);
+    if (!any_child && e.empty_close != nullptr) {
+        out->append(e.empty_close);
+        return !ctx.failed;
+    }
+    AppendLiteral(out, e.after_attrs);
+    out->append(children);
+    if (e.close != nullptr) {
+        out->append("</");
+        out->append(name);
+        out->push_back('>');
+        out->append(e.close);
+    }
     return !ctx.failed;
+}
+
+bool CoverInto(const Element& e, uint8_t* marks) {
+    bool sound = true;
+    for (uint16_t k = 0; k < e.nrows; ++k) {
+        const Field& f = e.rows[k];
+        switch (f.kind) {
+            case Kind::kLiteral:
+            case Kind::kConst:
+            case Kind::kPreset:
+                break;
+            case Kind::kReserved:
+                for (uint32_t b = 0; b < f.size; ++b)
+                    if (marks[f.offset + b] == kUndescribed) marks[f.offset + b] = kReservedByte;
+                break;
+            case Kind::kChild:
+                if (f.element->size != f.stride || static_cast<uint64_t>(f.stride) * f.entries != f.size) sound = false;
+                for (uint32_t i = 0; i < f.entries && sound; ++i)
+                    sound = CoverInto(*f.element, marks + f.offset + static_cast<size_t>(i) * f.stride) && sound;
+                if (f.count_offset >= 0)
+                    for (uint32_t b = 0; b < 4; ++b) marks[f.count_offset + b] = kDescribed;
+                break;
+            default:
+                if (f.offset + f.size > e.size) return false;
+                for (uint32_t b = 0; b < f.size; ++b) marks[f.offset + b] = kDescribed;
+                break;
+        }
+    }
+    return sound;
 }
 
 }  // namespace
 
 bool ReadCtx::Present(const char* attribute) const {
     if (element == nullptr) return false;
-    for (size_t k = 0; k < element->nfields && k < present.size(); ++k) {
-        const char* n = element->fields[k].name;
+    for (size_t k = 0; k < element->nrows && k < present.size(); ++k) {
+        const char* n = element->rows[k].name;
         if (present[k] && n != nullptr && strcmp(n, attribute) == 0) return true;
     }
     return false;
 }
 
-void AppendEscaped(std::string* out, const char* text, size_t bound) {
-    if (text == nullptr) return;
-    const size_t n = strnlen(text, bound);
-    for (size_t k = 0; k < n; ++k) {
-        switch (text[k]) {
-            case '"': out->append("&quot;"); break;
-            case '&': out->append("&amp;"); break;
-            case '\'': out->append("&apos;"); break;
-            case '<': out->append("&lt;"); break;
-            case '>': out->append("&gt;"); break;
-            // A parser turns white space inside a value into plain spaces
-            // unless it comes as a reference.
-            case '\t': out->append("&#9;"); break;
-            case '\n': out->append("&#10;"); break;
-            case '\r': out->append("&#13;"); break;
-            default:
-                // Other control bytes cannot stand in an XML document at all
-                // (not even as references); they are left out.
-                if (static_cast<unsigned char>(text[k]) >= 0x20) out->push_back(text[k]);
-                break;
-        }
-    }
+uint16_t ReadCtx::CountOf(const Element& child) const {
+    if (element == nullptr) return 0;
+    for (size_t k = 0; k < element->nrows && k < counts.size(); ++k)
+        if (element->rows[k].kind == Kind::kChild && element->rows[k].element == &child) return counts[k];
+    return 0;
 }
 
 void AppendAttribute(std::string* out, const char* name, const char* value_escaped, const char* post) {
@@ -366,7 +522,7 @@ void ReadPassword(IXML_Element* node, char* field, size_t size) {
 bool Write(const Element& e, const void* rec, int password_mode, std::string* out) {
     WriteCtx ctx;
     ctx.password_mode = password_mode;
-    return WriteElement(e, static_cast<const uint8_t*>(rec), ctx, out);
+    return ElementWrite(e, e.name, static_cast<const uint8_t*>(rec), ctx, out);
 }
 
 char* ToHeap(const std::string& text) {
@@ -385,7 +541,10 @@ char* WriteToHeap(const Element& e, const void* rec, int password_mode) {
 
 void Read(const Element& e, IXML_Element* node, void* rec, int mode, void* user) {
     if (node == nullptr || rec == nullptr) return;
-    ReadElement(e, node, static_cast<uint8_t*>(rec), mode, user);
+    ReadCtx top;
+    top.mode = mode;
+    top.user = user;
+    ElementRead(e, node, static_cast<uint8_t*>(rec), top, nullptr, 0);
 }
 
 IXML_Element* FindFirst(IXML_Document* doc, const char* name) {
@@ -484,6 +643,48 @@ void DecodeHex(const std::string& text, char* out, size_t size) {
     size_t n = text.size() / 2;
     if (n > size - 1) n = size - 1;
     hexStrToUInt(text.data(), static_cast<uint32_t>(2 * n), reinterpret_cast<uint8_t*>(out));
+}
+
+}  // namespace cfg
+}  // namespace camcore
+
+namespace camcore {
+namespace cfg {
+
+bool Cond::Holds(const uint8_t* rec) const {
+    if (op == Op::kNone) return true;
+    const uint8_t* p = rec + offset;
+    if (op == Op::kTextSet) return size > 0 && p[0] != '\0';
+    if (op == Op::kTextIs) {
+        const size_t n = strnlen(reinterpret_cast<const char*>(p), size);
+        for (const char* alt = text; alt != nullptr && *alt != '\0';) {
+            const char* bar = strchr(alt, '|');
+            const size_t len = bar != nullptr ? static_cast<size_t>(bar - alt) : strlen(alt);
+            if (len == n && memcmp(alt, p, n) == 0) return true;
+            alt = bar != nullptr ? bar + 1 : nullptr;
+        }
+        return false;
+    }
+    const int64_t v = LoadInt(p, size, is_signed);
+    switch (op) {
+        case Op::kEq: return v == value;
+        case Op::kNe: return v != value;
+        case Op::kLt: return v < value;
+        case Op::kLe: return v <= value;
+        case Op::kGt: return v > value;
+        case Op::kGe: return v >= value;
+        default: return true;
+    }
+}
+
+bool Cover(const Element& e, uint8_t* marks) { return CoverInto(e, marks); }
+
+bool Complete(const Element& e) {
+    std::vector<uint8_t> marks(e.size, kUndescribed);
+    if (!CoverInto(e, marks.data())) return false;
+    for (uint8_t m : marks)
+        if (m == kUndescribed) return false;
+    return true;
 }
 
 }  // namespace cfg

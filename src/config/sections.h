@@ -11,9 +11,26 @@ namespace camcore {
 namespace cfg {
 
 // Elements of the system section.
+extern const Element kPTZConfigElement;
+extern const Element kPTZCommonElement;
+extern const Element kAfConfigElement;
+extern const Element kDzoomConfigElement;
+extern const Element kPTZAdvanceElement;
+extern const Element kPTZFunctionElement;
+extern const Element kTimeConfigElement;
+extern const Element kNTPConfigElement;
+extern const Element kSummerTimeElement;
+extern const Element kSummerTimeRuleElement;
+extern const Element kUserConfigElement;
+extern const Element kAccountElement;
+extern const Element kSystemLogConfigElement;
 extern const Element kMiscConfigElement;
 extern const Element kMaintainConfigElement;
 extern const Element kAlowIpConfigElement;
+extern const Element kAlarmClockConfigElement;
+extern const Element kAlarmOnEveryHourElement;
+extern const Element kAlarmClockEntryElement;
+extern const Element kAlarmClockListElement;
 
 // The version element of the document frame.
 extern const Element kConfigVersionElement;
@@ -25,9 +42,6 @@ struct Section {
     uint32_t offset;        // in GlobalConfig
     uint32_t size;
     const Element* element;
-    // Every field of the record is described: only then may the section be
-    // written as a whole, since a partial text would drop the rest.
-    bool complete;
 };
 
 // The sections in document order.
@@ -36,6 +50,20 @@ extern const size_t kSectionCount;
 
 // The section of that element name, or null.
 const Section* FindSection(const char* name);
+
+// Every byte of the section record is described (the coverage walk), so the
+// section may be written as a whole: a partial text would drop the rest.
+bool SectionComplete(const Section& s);
+
+// Every element the library describes, each with its own record: the
+// sections, their sub-elements with exported writers and readers, and the
+// frame's version element.  The coverage and round-trip checks walk it.
+struct Registered {
+    const char* label;
+    const Element* element;
+};
+extern const Registered kRegistry[];
+extern const size_t kRegistryCount;
 
 }  // namespace cfg
 }  // namespace camcore

@@ -1,38 +1,12 @@
-// The small elements of the system section: language, maintenance reboot and
-// allowed client addresses.
-#include <cstddef>
+// The smaller elements of the system section: user accounts, log settings,
+// language, maintenance reboot, allowed client addresses and alarm clock.
+#include <cstring>
 
-#include "camcore/config.h"
 #include "config/sections.h"
 
 namespace camcore {
 namespace cfg {
 namespace {
-
-const Field kMiscFields[] = {
-    {"Language", Kind::kText, CFG_AT(MiscConfig, Language), "", "\r\n"},
-};
-
-const Field kMaintainFields[] = {
-    {"Enable", Kind::kInt, CFG_AT(MaintainConfig, Enable), "", "\r\n"},
-    {"Day", Kind::kInt, CFG_AT(MaintainConfig, Day), "", "\r\n"},
-    {"Time", Kind::kTime, CFG_AT(MaintainConfig, Time), "", "\r\n"},
-};
-
-// A day outside 0 to 7 means every day.
-void MaintainAfterRead(uint8_t* rec, ReadCtx& ctx) {
-    MaintainConfig* m = reinterpret_cast<MaintainConfig*>(rec);
-    if (ctx.Present("Day") && (m->Day < 0 || m->Day > 7)) m->Day = 7;
-}
-
-const Field kAlowIpFields[] = {
-    {"Enable", Kind::kInt, CFG_AT(AlowIpConfig, Enable), "", "\r\n"},
-    {"ipaddr1", Kind::kUInt, CFG_AT(AlowIpConfig, ipaddr1), "", "\r\n", kPrintUnsigned},
-    {"ipaddr2", Kind::kUInt, CFG_AT(AlowIpConfig, ipaddr2), "", "\r\n", kPrintUnsigned},
-    {"ipaddr3", Kind::kUInt, CFG_AT(AlowIpConfig, ipaddr3), "", "\r\n", kPrintUnsigned},
-    {"ipaddr4", Kind::kUInt, CFG_AT(AlowIpConfig, ipaddr4), "", "\r\n", kPrintUnsigned},
-    {"ipaddr5", Kind::kUInt, CFG_AT(AlowIpConfig, ipaddr5), "", "\r\n", kPrintUnsigned},
-};
 
 // A list without any of the first four addresses allows everyone.
 void AlowIpAfterRead(uint8_t* rec, ReadCtx&) {
@@ -40,49 +14,83 @@ void AlowIpAfterRead(uint8_t* rec, ReadCtx&) {
     if (a->Enable != 0 && a->ipaddr1 == 0 && a->ipaddr2 == 0 && a->ipaddr3 == 0 && a->ipaddr4 == 0) a->Enable = 0;
 }
 
+// The hourly chime starts the whole alarm clock afresh, so the clocks
+// survive only when they come after it (as the writer puts them).
+void ChimeBeforeRead(uint8_t*, ReadCtx& ctx) {
+    if (ctx.parent != nullptr) memset(ctx.parent, 0, sizeof(AlarmClockConfig));
+}
+
+// The five clocks, as the element alarmclock holds them.
+struct AlarmClockList {
+    AlarmClockEntry clock[ALARM_CLOCK_MAX];
+};
+
 }  // namespace
 
-const Element kMiscConfigElement = {
-    "MiscConfig", "<MiscConfig\r\n", kMiscFields, Count(kMiscFields), "/>\r\n",
-    nullptr, 0, nullptr, sizeof(MiscConfig),
-};
+CFG_ELEMENT(kAccountElement, UserAccount, "Account",
+    CFG_TEXT(Username),
+    CFG_PASSWORD(Password).Post("\r\n"),
+    CFG_TEXT(Group),
+    CFG_TEXT(Status))
+    .Open(" ").Sep(" ").Clear();
 
-const Element kMaintainConfigElement = {
-    "MaintainConfig", "<MaintainConfig\r\n", kMaintainFields, Count(kMaintainFields), "/>\r\n",
-    nullptr, 0, nullptr, sizeof(MaintainConfig), 0, nullptr, MaintainAfterRead,
-};
+CFG_ELEMENT(kUserConfigElement, UserConfig, "UserConfig",
+    CFG_CHILD(account, kAccountElement).Count(CFG_COUNT(count)));
 
-const Element kAlowIpConfigElement = {
-    "AlowIpConfig", "<AlowIpConfig\r\n", kAlowIpFields, Count(kAlowIpFields), "/>\r\n",
-    nullptr, 0, nullptr, sizeof(AlowIpConfig), kClearOnRead, nullptr, AlowIpAfterRead,
-};
+CFG_ELEMENT(kSystemLogConfigElement, SystemLogConfig, "SystemLogConfig",
+    CFG_TEXT(LogLevel),
+    CFG_INT(MaxDay),
+    CFG_TEXT(StoreMedia),
+    CFG_TEXT(StorePolicy),
+    CFG_INT(AutoBackup),
+    CFG_TEXT(BackupWay));
+
+CFG_ELEMENT(kMiscConfigElement, MiscConfig, "MiscConfig",
+    CFG_TEXT(Language));
+
+CFG_ELEMENT(kMaintainConfigElement, MaintainConfig, "MaintainConfig",
+    CFG_INT(Enable),
+    CFG_INT(Day).Fix(0, 7, 7),  // outside 0..7 (negative too) means every day
+    CFG_TIME(Time),
+    CFG_RESERVED(reserved));
+
+CFG_ELEMENT(kAlowIpConfigElement, AlowIpConfig, "AlowIpConfig",
+    CFG_INT(Enable),
+    CFG_INT(ipaddr1),
+    CFG_INT(ipaddr2),
+    CFG_INT(ipaddr3),
+    CFG_INT(ipaddr4),
+    CFG_INT(ipaddr5))
+    .Clear().AfterRead(AlowIpAfterRead);
+
+CFG_ELEMENT(kAlarmOnEveryHourElement, AlarmOnEveryHour, "AlarmOnEveryHour",
+    CFG_INT(enable), CFG_INT(from_hour), CFG_INT(from_minute), CFG_INT(from_second),
+    CFG_INT(to_hour), CFG_INT(to_minute), CFG_INT(to_second),
+    CFG_RESERVED(reserved))
+    .Open(" ").Sep(" ").BeforeRead(ChimeBeforeRead);
+
+CFG_ELEMENT(kAlarmClockEntryElement, AlarmClockEntry, "clock",
+    CFG_INT(enable), CFG_INT(hour), CFG_INT(minute), CFG_INT(second))
+    .Open(" ").Sep(" ");
+
+CFG_ELEMENT(kAlarmClockListElement, AlarmClockList, "alarmclock",
+    CFG_CHILD(clock, kAlarmClockEntryElement).Positional())
+    .Clear();
+
+CFG_ELEMENT(kAlarmClockConfigElement, AlarmClockConfig, "AlarmClockConfig",
+    CFG_CHILD(alarm_on_every_hour, kAlarmOnEveryHourElement),
+    CFG_CHILD_AS(clock, kAlarmClockListElement, AlarmClockList))
+    .Clear();
 
 }  // namespace cfg
 }  // namespace camcore
 
-using camcore::cfg::ReadFromText;
-using camcore::cfg::WriteToHeap;
+using namespace camcore::cfg;
 
-extern "C" char* XMLGET_SysMiscConfig(const MiscConfig* config) {
-    return WriteToHeap(camcore::cfg::kMiscConfigElement, config, 1);
-}
-
-extern "C" char* XMLGET_SysMaintainConfig(const MaintainConfig* config) {
-    return WriteToHeap(camcore::cfg::kMaintainConfigElement, config, 1);
-}
-
-extern "C" char* XMLGET_SysAlowIpConfig(const AlowIpConfig* config) {
-    return WriteToHeap(camcore::cfg::kAlowIpConfigElement, config, 1);
-}
-
-extern "C" int System_getMiscCfgByXml(MiscConfig* config, const char* xml) {
-    return ReadFromText(camcore::cfg::kMiscConfigElement, xml, config, 0, __FUNCTION__);
-}
-
-extern "C" int System_getMaintainCfgByXml(MaintainConfig* config, const char* xml) {
-    return ReadFromText(camcore::cfg::kMaintainConfigElement, xml, config, 0, __FUNCTION__);
-}
-
-extern "C" int System_getAlowIpByXml(AlowIpConfig* config, const char* xml) {
-    return ReadFromText(camcore::cfg::kAlowIpConfigElement, xml, config, 0, __FUNCTION__);
-}
+CFG_EXPORT_WRITER_MODE(XMLGET_UserConfig, UserConfig, kUserConfigElement)
+CFG_EXPORT_READER(System_getUserCfgByXml, UserConfig, kUserConfigElement)
+CFG_EXPORT_PAIR(XMLGET_SyslogConfig, System_getLogCfgByXml, SystemLogConfig, kSystemLogConfigElement)
+CFG_EXPORT_PAIR(XMLGET_SysMiscConfig, System_getMiscCfgByXml, MiscConfig, kMiscConfigElement)
+CFG_EXPORT_PAIR(XMLGET_SysMaintainConfig, System_getMaintainCfgByXml, MaintainConfig, kMaintainConfigElement)
+CFG_EXPORT_PAIR(XMLGET_SysAlowIpConfig, System_getAlowIpByXml, AlowIpConfig, kAlowIpConfigElement)
+CFG_EXPORT_PAIR(XMLGET_SysAlarmClockConfig, System_getAlarmClockByXml, AlarmClockConfig, kAlarmClockConfigElement)

@@ -54,13 +54,20 @@ TEST(DocumentFrame, WholeDocumentTextAndOrder) {
     const std::string text = Document(c.get());
     const std::string head =
         "<?xml version=\"1.0\" encoding=\"GB2312\" ?>\r\n<IPCConfig>\r\n"
-        "<ConfigVersion Version=\"V2.1.0 &quot;build&quot; &lt;7&gt;\"></ConfigVersion>\r\n<SystemConfig>\r\n"
-        "<MiscConfig\r\nLanguage=\"\xd6\xd0\xce\xc4\"\r\n/>\r\n"
-        "<MaintainConfig\r\nEnable=\"1\"\r\nDay=\"6\"\r\nTime=\" 4:30: 9\"\r\n/>\r\n"
-        "<AlowIpConfig\r\nEnable=\"1\"\r\nipaddr1=\"167880896\"\r\nipaddr2=\"0\"\r\nipaddr3=\"0\"\r\nipaddr4=\"0\"\r\n"
-        "ipaddr5=\"4294967295\"\r\n/>\r\n</SystemConfig>\r\n";
-    EXPECT_EQ(text.substr(0, head.size()), head);
-    size_t at = head.size();
+        "<ConfigVersion Version=\"V2.1.0 &quot;build&quot; &lt;7&gt;\"></ConfigVersion>\r\n";
+    ASSERT_EQ(text.substr(0, head.size()), head);
+    // The system section as its own writer gives it, with the small elements
+    // in it byte for byte.
+    const std::string system = doctest::Take(XMLGET_SystemConfig(&c->system_config));
+    EXPECT_EQ(text.compare(head.size(), system.size(), system), 0) << text;
+    for (const char* part : {
+             "</AlarmClockConfig>\r\n</SystemConfig>\r\n",
+             "\r\n<MiscConfig\r\nLanguage=\"\xd6\xd0\xce\xc4\"\r\n/>\r\n"
+             "<MaintainConfig\r\nEnable=\"1\"\r\nDay=\"6\"\r\nTime=\" 4:30: 9\"\r\n/>\r\n"
+             "<AlowIpConfig\r\nEnable=\"1\"\r\nipaddr1=\"167880896\"\r\nipaddr2=\"0\"\r\nipaddr3=\"0\"\r\nipaddr4=\"0\"\r\n"
+             "ipaddr5=\"4294967295\"\r\n/>\r\n<AlarmClockConfig>\r\n"})
+        EXPECT_NE(system.find(part), std::string::npos) << part;
+    size_t at = head.size() + system.size();
     for (const char* s : {"NetworkConfig", "ServerConfig", "MediaConfig", "MediaStreamConfig", "PlatformConfig",
                           "GB28181Config", "RecordConfig", "AlarmConfig"}) {
         const std::string open = std::string("<") + s + ">\r\n";
@@ -308,7 +315,7 @@ TEST(DocumentFrame, SectionGetFillsWhatIsDescribed) {
 // The first section not yet described whole, or null.
 const camcore::cfg::Section* FirstPartialSection() {
     for (size_t k = 0; k < camcore::cfg::kSectionCount; ++k)
-        if (!camcore::cfg::kSections[k].complete) return &camcore::cfg::kSections[k];
+        if (!camcore::cfg::SectionComplete(camcore::cfg::kSections[k])) return &camcore::cfg::kSections[k];
     return nullptr;
 }
 
@@ -336,7 +343,7 @@ TEST(DocumentFrame, PartialSectionsAreNotWritten) {
     for (const Set& k : sets) {
         const camcore::cfg::Section* s = camcore::cfg::FindSection(k.name);
         ASSERT_NE(s, nullptr) << k.name;
-        if (s->complete) continue;
+        if (camcore::cfg::SectionComplete(*s)) continue;
         EXPECT_EQ(k.set(c.get()), -1) << k.name;
         EXPECT_EQ(camtest::ReadFile(kConfigFile), Sample()) << k.name;
     }

@@ -22,6 +22,15 @@ struct Entry {
     int32_t value;  // -1: not given
 };
 
+struct Clock {
+    uint8_t on;
+    uint8_t h;
+};
+
+struct Clocks {
+    Clock clock[2];
+};
+
 struct Rec {
     int32_t i;
     uint8_t b;
@@ -36,40 +45,12 @@ struct Rec {
     char pwd[40];
     int32_t count;
     Entry entries[3];
-    uint8_t clocks[2][2];
+    Clocks clocks;
+    uint8_t reserved[4];
 };
 
-#define AT(m) CFG_AT(Rec, m)
-#define EAT(m) CFG_AT(Entry, m)
-
-bool ValueGiven(const uint8_t* rec) { return reinterpret_cast<const Entry*>(rec)->value != -1; }
-void EntryDefaults(uint8_t* rec, ReadCtx&) { reinterpret_cast<Entry*>(rec)->value = -1; }
-
-const Field kEntryFields[] = {
-    {"name", Kind::kText, EAT(name), "", " "},
-    {"value", Kind::kInt, EAT(value), "", " ", 0, 0, ValueGiven},
-};
-const Element kEntry = {"E", "<E ", kEntryFields, Count(kEntryFields), "/>\r\n", nullptr, 0, nullptr,
-                        sizeof(Entry), kClearOnRead, EntryDefaults};
-
-const Child kListChildren[] = {
-    {&kEntry, static_cast<uint32_t>(offsetof(Rec, entries)), sizeof(Entry), 3,
-     static_cast<int32_t>(offsetof(Rec, count))},
-};
-const Element kList = {"List", "<List>\r\n", nullptr, 0, "", kListChildren, Count(kListChildren), "</List>\r\n",
-                       sizeof(Rec)};
-
-const Field kClockFields[] = {
-    {"on", Kind::kUInt, 0, 1, "", " "},
-    {"h", Kind::kUInt, 1, 1, "", " "},
-};
-const Element kClock = {"clock", "<clock ", kClockFields, Count(kClockFields), "/>\r\n", nullptr, 0, nullptr, 2};
-const Child kClocksChildren[] = {{&kClock, 0, 2, 2, -1, Match::kPositional}};
-const Element kClocks = {"Clocks", "<Clocks>\r\n", nullptr, 0, "", kClocksChildren, Count(kClocksChildren),
-                         "</Clocks>\r\n", 4};
-
-int g_after_calls = 0;
 bool g_seen_u16 = false;
+int g_after_calls = 0;
 int g_mode = -1;
 void RecAfter(uint8_t*, ReadCtx& ctx) {
     ++g_after_calls;
@@ -77,26 +58,39 @@ void RecAfter(uint8_t*, ReadCtx& ctx) {
     g_mode = ctx.mode;
 }
 
-const Field kRecFields[] = {
-    {"Version", Kind::kConst, 0, 0, "", "\r\n", 0, 0, nullptr, "2.0"},
-    {"i", Kind::kInt, AT(i), "", "\r\n"},
-    {"b", Kind::kUInt, AT(b), "", "\r\n", kPrintUnsigned},
-    {"sb", Kind::kInt, AT(sb), "", "\r\n"},
-    {"u16", Kind::kUInt, AT(u16), "", "\r\n"},
-    {"s16", Kind::kInt, AT(s16), "", "\r\n"},
-    {"t", Kind::kTime, AT(time), "", "\r\n", kZeroPad},
-    {nullptr, Kind::kLiteral, 0, 0, "\r\n"},
-    {"u", Kind::kUInt, AT(u), "", "\r\n", kPrintUnsigned},
-    {"text", Kind::kText, AT(text), "", "\r\n"},
-    {"hex", Kind::kHex, AT(hex), "", "\r\n"},
-    {"pwd", Kind::kPassword, AT(pwd), "", "\r\n"},
-};
-const Child kRecChildren[] = {
-    {&kList, 0},
-    {&kClocks, static_cast<uint32_t>(offsetof(Rec, clocks))},
-};
-const Element kRec = {"R", "<R\r\n", kRecFields, Count(kRecFields), ">\r\n", kRecChildren, Count(kRecChildren),
-                      "</R>\r\n", sizeof(Rec), kClearOnRead, nullptr, RecAfter};
+CFG_ELEMENT(kEntry, Entry, "E",
+    CFG_TEXT(name),
+    CFG_INT(value).Default(-1).When(CFG_IF(value, kNe, -1)))
+    .Open(" ").Sep(" ").Clear();
+
+CFG_ELEMENT(kList, Rec, "List",
+    CFG_CHILD(entries, kEntry).Count(CFG_COUNT(count)));
+
+CFG_ELEMENT(kClock, Clock, "clock",
+    CFG_INT(on),
+    CFG_INT(h))
+    .Open(" ").Sep(" ");
+
+CFG_ELEMENT(kClocks, Clocks, "Clocks",
+    CFG_CHILD(clock, kClock).Positional());
+
+CFG_ELEMENT(kRec, Rec, "R",
+    CFG_CONST("Version", "2.0"),
+    CFG_INT(i),
+    CFG_INT(b),
+    CFG_INT(sb),
+    CFG_INT(u16).Post("\r\n"),
+    CFG_INT(s16),
+    CFG_TIME(time).Named("t").ZeroPad(),
+    CFG_LITERAL("\r\n"),
+    CFG_INT(u),
+    CFG_TEXT(text),
+    CFG_HEX(hex),
+    CFG_PASSWORD(pwd),
+    CFG_SAME(kList),
+    CFG_CHILD(clocks, kClocks),
+    CFG_RESERVED(reserved))
+    .Clear().AfterRead(RecAfter);
 
 Rec Populated() {
     Rec r = {};
@@ -117,9 +111,9 @@ Rec Populated() {
     r.entries[0].value = 50;
     strcpy(r.entries[1].name, "Preset");
     r.entries[1].value = -1;
-    r.clocks[0][0] = 1;
-    r.clocks[0][1] = 7;
-    r.clocks[1][1] = 23;
+    r.clocks.clock[0].on = 1;
+    r.clocks.clock[0].h = 7;
+    r.clocks.clock[1].h = 23;
     return r;
 }
 
@@ -176,9 +170,9 @@ TEST(EngineFeatures, CountsAreClampedAndRebuiltFromEntries) {
 
 TEST(EngineFeatures, PositionalChildrenTakeAnyName) {
     const Rec back = ReadText("<R><Clocks><a on=\"1\" h=\"300\"/><b h=\"2\"/><c h=\"9\"/></Clocks></R>");
-    EXPECT_EQ(back.clocks[0][0], 1);
-    EXPECT_EQ(back.clocks[0][1], 300 & 0xFF);
-    EXPECT_EQ(back.clocks[1][1], 2);
+    EXPECT_EQ(back.clocks.clock[0].on, 1);
+    EXPECT_EQ(back.clocks.clock[0].h, 300 & 0xFF);
+    EXPECT_EQ(back.clocks.clock[1].h, 2);
 }
 
 TEST(EngineFeatures, NumbersFollowTheDocumentConversions) {

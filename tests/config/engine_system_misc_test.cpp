@@ -177,12 +177,16 @@ TEST(EngineSystemMisc, FullyPopulatedSectionRoundTripsByteForByte) {
     ASSERT_NE(section, nullptr);
     std::string text;
     ASSERT_TRUE(camcore::cfg::Write(*section->element, &s, 1, &text));
-    const std::string golden = "<SystemConfig>\r\n"
+    // The other elements as their own writers give them (their texts are
+    // checked in the system section tests).
+    const std::string golden = "<SystemConfig>\r\n" + Take(XMLGET_PTZConfig(&s.ptz_config)) +
+                               Take(XMLGET_TimeConfig(&s.time_config)) + Take(XMLGET_UserConfig(&s.user_config, 1)) +
+                               Take(XMLGET_SyslogConfig(&s.system_log_config)) +
                                "<MiscConfig\r\nLanguage=\"&amp;" + std::string(30, 'L') + "\"\r\n/>\r\n"
                                "<MaintainConfig\r\nEnable=\"-2147483648\"\r\nDay=\"7\"\r\nTime=\"23:59: 9\"\r\n/>\r\n"
                                "<AlowIpConfig\r\nEnable=\"2147483647\"\r\nipaddr1=\"1\"\r\nipaddr2=\"2147483647\"\r\n"
-                               "ipaddr3=\"2147483648\"\r\nipaddr4=\"3232235777\"\r\nipaddr5=\"4294967295\"\r\n/>\r\n"
-                               "</SystemConfig>\r\n";
+                               "ipaddr3=\"2147483648\"\r\nipaddr4=\"3232235777\"\r\nipaddr5=\"4294967295\"\r\n/>\r\n" +
+                               Take(XMLGET_SysAlarmClockConfig(&s.alarm_clock_config)) + "</SystemConfig>\r\n";
     EXPECT_EQ(text, golden);
     EXPECT_TRUE(doctest::XmllintAccepts(text));
 
@@ -220,6 +224,10 @@ TEST(EngineSystemMisc, SectionReaderDispatchesDirectChildrenByName) {
     want.maintain_config.Time = {1, 2, 3};
     want.alow_ip_config.Enable = 1;
     want.alow_ip_config.ipaddr2 = 6;
+    // The PTZ element sets its lens defaults before it reads.
+    want.ptz_config.af_config.bSendOnStart = 1;
+    want.ptz_config.dzoom_config.multiple_max = 1;
+    want.ptz_config.dzoom_config.multiple_set = 1;
     EXPECT_EQ(memcmp(&c, &want, sizeof c), 0);
     EXPECT_STREQ(c.misc_config.Language, "first");
     EXPECT_EQ(c.alow_ip_config.ipaddr1, 0u);

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <type_traits>
-#include <vector>
 
 namespace layouttest {
 
@@ -18,19 +17,9 @@ constexpr bool FieldsAre(M Rec::*...) {
     return (std::is_same<M, Field>::value && ...);
 }
 
-struct LayoutCase {
-    const char* what;
-    size_t actual;
-    size_t expected;
-};
-
-#define SIZE_CASE(type, size) {"sizeof(" #type ")", sizeof(type), size}
-#define OFF_CASE(type, member, off) {#type "." #member, offsetof(type, member), off}
-
-inline void ExpectLayout(const std::vector<LayoutCase>& cases) {
-    for (const LayoutCase& c : cases) {
-        EXPECT_EQ(c.actual, c.expected) << c.what;
-    }
-}
-
 }  // namespace layouttest
+
+// Layouts below the checks of the public headers (members of members, array
+// entries), checked at compile time like those.
+#define LAYOUT_AT(type, member, off) static_assert(offsetof(type, member) == (off), #type "." #member)
+#define LAYOUT_SIZE(type, size) static_assert(sizeof(type) == (size), "sizeof(" #type ")")

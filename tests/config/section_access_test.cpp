@@ -206,7 +206,7 @@ TEST(SectionAccess, SetOperationsNeverWriteAPartialSection) {
         ASSERT_NE(section, nullptr) << op.element;
         camtest::WriteFile(kConfigFile, file);
         const int r = op.set(config);
-        if (section->complete) {
+        if (camcore::cfg::SectionComplete(*section)) {
             EXPECT_EQ(r, 0) << op.element;
             EXPECT_TRUE(doctest::XmllintAccepts(camtest::ReadFile(kConfigFile))) << op.element;
         } else {

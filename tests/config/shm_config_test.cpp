@@ -15,9 +15,9 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <regex>
 #include <string>
 
 #include "config/document_support.h"
@@ -58,12 +58,22 @@ bool Readable(int fd, int ms) {
     return poll(&p, 1, ms) == 1;
 }
 
-// The attach report of GetShmConfigPtr for this process and segment.
-std::regex AttachReport(const char* how, int id) {
+// Whether said holds the attach report of GetShmConfigPtr for this process
+// and segment: "pid %u %s shared memory id: %d, shmAddr=%#x, key=%#x\n\n".
+bool AttachReported(const std::string& said, const char* how, int id) {
+    const std::string head = "pid " + std::to_string(getpid()) + " " + how + " shared memory id: " +
+                             std::to_string(id) + ", shmAddr=0x";
     char key[16];
     snprintf(key, sizeof key, "%#x", static_cast<unsigned>(ConfigKey()));
-    return std::regex(std::string(R"(\[GetShmConfigPtr:\d+\]pid )") + std::to_string(getpid()) + " " + how +
-                      " shared memory id: " + std::to_string(id) + ", shmAddr=0x[0-9a-f]+, key=" + key + "\n\n");
+    for (size_t at = doctest::SaidBy(said, "GetShmConfigPtr", head); at != std::string::npos;
+         at = doctest::SaidBy(said, "GetShmConfigPtr", head, at + 1)) {
+        size_t p = said.find(head, at) + head.size();
+        const size_t digits = p;
+        while (p < said.size() && isxdigit(static_cast<unsigned char>(said[p])) && !isupper(said[p])) ++p;
+        const std::string tail = std::string(", key=") + key + "\n\n";
+        if (p > digits && said.compare(p, tail.size(), tail) == 0) return true;
+    }
+    return false;
 }
 
 // What the reader child reports once GetShmConfig returned.
@@ -83,7 +93,7 @@ TEST(ShmConfig, CreateOnAFreshDeviceGivesAZeroAreaAndMakesTheSegment) {
     void* base = GetShmConfigPtr();
     ASSERT_NE(base, nullptr);
     EXPECT_EQ(reinterpret_cast<char*>(config) - static_cast<char*>(base), 1024);
-    EXPECT_TRUE(std::regex_search(said, AttachReport("create", LookUp().id))) << said;
+    EXPECT_TRUE(AttachReported(said, "create", LookUp().id)) << said;
     EXPECT_EQ(doctest::Said([] { GetShmConfigPtr(); }), "") << "later calls only return the address";
     EXPECT_TRUE(AllZero(base, SHM_CONFIG_SIZE)) << "ready word, reserved bytes and record all zero";
 
@@ -164,7 +174,7 @@ TEST(ShmConfig, PublishedSegmentIsAttachedUnchangedAndReadAtOnce) {
     GlobalConfig* config = nullptr;
     const std::string said = doctest::Said([&] { config = GetShmConfig(); });
     ASSERT_NE(config, nullptr);
-    EXPECT_TRUE(std::regex_search(said, AttachReport("get", id))) << said;
+    EXPECT_TRUE(AttachReported(said, "get", id)) << said;
     EXPECT_STREQ(config->ConfigVersion, "kept");
     EXPECT_EQ(static_cast<uint8_t*>(GetShmConfigPtr())[4], 0x77);
     EXPECT_EQ(LookUp().id, id);
@@ -203,8 +213,10 @@ TEST(ShmConfig, MissingKeyDirectoryFailsAndIsTriedAgain) {
     void* base = reinterpret_cast<void*>(1);
     const std::string said = doctest::Said([&] { base = GetShmConfigPtr(); });
     EXPECT_EQ(base, nullptr);
-    EXPECT_TRUE(std::regex_search(
-        said, std::regex(R"(\[GetShmConfigPtr:\d+\]ftok get shm key failed, err=No such file or directory\n\n$)")))
+    const std::string failed = "ftok get shm key failed, err=No such file or directory\n\n";
+    const size_t at = doctest::SaidBy(said, "GetShmConfigPtr", failed);
+    EXPECT_TRUE(at != std::string::npos && said.size() >= failed.size() &&
+                said.compare(said.size() - failed.size(), failed.size(), failed) == 0)
         << said;
     EXPECT_EQ(CreateShmConfig(), nullptr);
     EXPECT_EQ(SetShmConfigReady(), nullptr);
