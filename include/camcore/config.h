@@ -969,9 +969,7 @@ CAM_CHECK_OFFSET(GlobalConfig, alarm_config, 23992);
 /* Project id of the segment key, ftok("/opt/ch", 22). */
 #define SHM_CONFIG_PROJECT_ID   22
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+CAMCORE_BEGIN_DECLS
 
 /* Base address of the segment in this process, attached (and created with
  * 0660 when missing) on the first successful call and remembered for the
@@ -1035,16 +1033,12 @@ int SetConfigVersion(const char* version);
 int ShowSize(int way);
 int ShowAlarmSize(int way);
 
-#ifdef __cplusplus
-}
-#endif
+CAMCORE_END_DECLS
 
 /* document */
 /* The configuration document: whole-document load and save, validation, the
  * guarded save and the section splice, and the small system elements. */
-#ifdef __cplusplus
-extern "C" {
-#endif
+CAMCORE_BEGIN_DECLS
 
 /* Reads the document at path into config (cleared once the root element is
  * found); 0, or -1 when path is null, the file cannot be read, the text is not
@@ -1082,8 +1076,6 @@ int System_getMiscCfgByXml(MiscConfig* config, const char* xml);
 int System_getMaintainCfgByXml(MaintainConfig* config, const char* xml);
 int System_getAlowIpByXml(AlowIpConfig* config, const char* xml);
 
-#ifdef __cplusplus
-}
-#endif
+CAMCORE_END_DECLS
 
 #endif /* CAMCORE_CONFIG_H */

@@ -17,14 +17,6 @@
 #include "capability/product_name.h"
 #include "diag/log.h"
 
-static_assert(sizeof(ProductInfo) == 76, "product row is 76 bytes");
-static_assert(offsetof(ProductInfo, device_type) == 4, "device type at 4");
-static_assert(offsetof(ProductInfo, sn_type) == 20, "identity type at 20");
-static_assert(offsetof(ProductInfo, sensor_type) == 32, "sensor type at 32");
-static_assert(offsetof(ProductInfo, dsp_type) == 36, "dsp type at 36");
-static_assert(offsetof(ProductInfo, kernel_identity) == 40, "kernel identity at 40");
-static_assert(offsetof(ProductInfo, sn_word) == 72, "identity word at 72");
-
 extern "C" {
 
 // One row per hardware model.

@@ -11,7 +11,7 @@
 #include "camcore/diag.h"
 #include "capability/device_file.h"
 #include "capability/res_internal.h"
-#include "config/xml_doc.h"
+#include "util/xml_doc.h"
 #include "diag/log.h"
 
 namespace {

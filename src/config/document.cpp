@@ -13,7 +13,7 @@
 #include "camcore/config.h"
 #include "camcore/diag.h"
 #include "config/sections.h"
-#include "config/xml_doc.h"
+#include "util/xml_doc.h"
 #include "util/file_io.h"
 #include "diag/log.h"
 

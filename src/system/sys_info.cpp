@@ -18,7 +18,7 @@
 #include "camcore/diag.h"
 #include "camcore/system.h"
 #include "system/procfs.h"
-#include "system/spawn.h"
+#include "util/spawn.h"
 #include "util/file_io.h"
 #include "diag/log.h"
 
@@ -43,9 +43,7 @@ void RunKillall(const char* name, bool force) {
 bool WaitEnded(const char* name, const char* caller, void (*again)(const char*)) {
     for (int i = 0; i < kKillTries; ++i) {
         if (check_process_finish(name)) {
-            if (caller)
-                DebugPrint(DEBUG_LEVEL_INFO, DEBUG_WAY_ALL, "[%s:%u]%s stop ok!!!\n\n", caller,
-                           static_cast<unsigned>(__LINE__), name);
+            if (caller) CAM_LOG_AS(caller, DEBUG_LEVEL_INFO, "%s stop ok!!!\n\n", name);
             return true;
         }
         if (again) again(name);
