@@ -13,7 +13,7 @@
 #include "camcore/capability.h"
 #include "camcore/diag.h"
 #include "camcore/util.h"
-#include "capability/device_file.h"
+#include "util/file_io.h"
 #include "capability/product_name.h"
 #include "diag/log.h"
 
@@ -159,7 +159,8 @@ extern "C" {
 int product_type_detect(void) {
     char name[PRODUCT_TYPE_NAME_SIZE];
     if (GetDeviceTypeStr(name) == 0) {
-        if (!camcore::WriteFileAtomic(PRODUCT_TYPE_FILE, name))
+        // Readers in other processes open the file by name: readable by all.
+        if (camcore::ReplaceFileAtomic(PRODUCT_TYPE_FILE, name, 0644) != camcore::FileWrite::kOk)
             CAM_ERR("cannot write %s\n\n", PRODUCT_TYPE_FILE);
     }
     int type = sn_get_product_type();
