@@ -38,7 +38,8 @@ FileWrite PutNewFile(const char* path, const std::string& data, mode_t mode);
 // file or the new one: "." + name + ".new" beside it is made by PutNewFile,
 // renamed over path, then the directory is synced.  kOk; kOpen, kWrite or
 // kRename with path as it was and no temporary left; kDirSync with the new
-// file in place but not yet sure to outlast a power cut.
+// file in place but not yet sure to outlast a power cut.  Calls within a
+// process are serialised; one process at a time may write a given path.
 FileWrite ReplaceFileAtomic(const char* path, const std::string& data, mode_t mode);
 
 // Called before each step of the two writers above ("open", "write" for

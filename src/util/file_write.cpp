@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <mutex>
 
 #include "util/file_io.h"
 
@@ -14,6 +15,9 @@ namespace {
 constexpr size_t kWriteChunk = 4096;
 
 std::atomic<FileFaultHook> g_fault_hook{nullptr};
+// The temporary's name is fixed: two threads replacing one file at once
+// would otherwise rename each other's half-written temporary into place.
+std::mutex g_replace_mutex;
 
 bool Fault(const char* step) {
     const FileFaultHook hook = g_fault_hook.load();
@@ -70,6 +74,7 @@ FileWrite ReplaceFileAtomic(const char* path, const std::string& data, mode_t mo
     // A fixed name, so that what a power cut left behind is replaced by the
     // next write instead of piling up on the flash.
     const std::string temp = dir + "/." + (slash != std::string::npos ? target.substr(slash + 1) : target) + ".new";
+    std::lock_guard<std::mutex> lock(g_replace_mutex);
     const FileWrite put = PutNewFile(temp.c_str(), data, mode);
     if (put != FileWrite::kOk) {
         if (put == FileWrite::kWrite) unlink(temp.c_str());

@@ -41,15 +41,8 @@ int Get(const char* what, int cmd, int flag) {
 // A request record of ours.  The demo has one thread, so no other request
 // of this process can use the slot while one is in flight.
 SystemMsgBuf Request(int cmd, int flag, int length) {
-    SystemMsgBuf m;
-    memset(&m, 0, sizeof m);
-    m.type = PROC_SYSTEM;
-    m.src = g_our_process_id;
-    m.cmd = cmd;
-    m.flag = flag;
-    m.offset = g_our_offset;
-    m.length = length;
-    return m;
+    // type, source, command, flag, result, sequence (set by the exchange), slot, length
+    return SystemMsgBuf{PROC_SYSTEM, g_our_process_id, cmd, flag, 0, 0, g_our_offset, length};
 }
 
 // A request carrying data in the slot.
