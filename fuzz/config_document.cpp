@@ -10,7 +10,7 @@
 
 #include "camcore/config.h"
 #include "config/document.h"
-#include "config/xml_doc.h"
+#include "util/xml_doc.h"
 
 namespace {
 

@@ -10,11 +10,9 @@
 #ifndef CAMCORE_CAPABILITY_H
 #define CAMCORE_CAPABILITY_H
 
-#include <stdint.h>
+#include "camcore/base.h"
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+CAMCORE_BEGIN_DECLS
 
 /* ---- customer variants -------------------------------------------------
  * A customer variant is present when its marker text occurs in the first
@@ -86,6 +84,13 @@ typedef struct ProductInfo {
     char kernel_identity[32];     /* SoC family, "LINUX" and board code joined by '_' */
     uint32_t sn_word;             /* used by the identity store only */
 } ProductInfo;
+CAM_CHECK_SIZE(ProductInfo, 76);
+CAM_CHECK_OFFSET(ProductInfo, device_type, 4);
+CAM_CHECK_OFFSET(ProductInfo, sn_type, 20);
+CAM_CHECK_OFFSET(ProductInfo, sensor_type, 32);
+CAM_CHECK_OFFSET(ProductInfo, dsp_type, 36);
+CAM_CHECK_OFFSET(ProductInfo, kernel_identity, 40);
+CAM_CHECK_OFFSET(ProductInfo, sn_word, 72);
 
 /* The product table, searched in row order; writable. */
 extern ProductInfo g_productarray[PRODUCT_ARRAY_SIZE];
@@ -309,8 +314,6 @@ int GetVideoSize(const char* name, int standard, int* width, int* height);
 int ResGetName(const char* name, char* out, int size);
 /* end resolution tables */
 
-#ifdef __cplusplus
-}
-#endif
+CAMCORE_END_DECLS
 
 #endif

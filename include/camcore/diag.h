@@ -10,14 +10,12 @@
 #ifndef CAMCORE_DIAG_H
 #define CAMCORE_DIAG_H
 
-#include <stddef.h>
-#include <stdint.h>
 #include <sys/time.h>
 #include <time.h>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+#include "camcore/base.h"
+
+CAMCORE_BEGIN_DECLS
 
 /* Levels the library prints with. */
 #define DEBUG_LEVEL_INFO  1u
@@ -43,19 +41,13 @@ typedef struct DebugDatagram {
     char     text[DEBUG_CHUNK_SIZE]; /* NUL-terminated chunk or time-zone text */
 } DebugDatagram;
 
-#ifdef __cplusplus
-#define CAMCORE_DIAG_ASSERT(c, m) static_assert(c, m)
-#else
-#define CAMCORE_DIAG_ASSERT(c, m) _Static_assert(c, m)
-#endif
-CAMCORE_DIAG_ASSERT(sizeof(DebugDatagram) == 276, "debug datagram is 276 bytes");
-CAMCORE_DIAG_ASSERT(offsetof(DebugDatagram, magic) == 0, "magic at 0");
-CAMCORE_DIAG_ASSERT(offsetof(DebugDatagram, time) == 4, "time at 4");
-CAMCORE_DIAG_ASSERT(offsetof(DebugDatagram, process) == 8, "process at 8");
-CAMCORE_DIAG_ASSERT(offsetof(DebugDatagram, level) == 12, "level at 12");
-CAMCORE_DIAG_ASSERT(offsetof(DebugDatagram, way) == 16, "way at 16");
-CAMCORE_DIAG_ASSERT(offsetof(DebugDatagram, text) == 20, "text at 20");
-#undef CAMCORE_DIAG_ASSERT
+CAM_CHECK_SIZE(DebugDatagram, 276);
+CAM_CHECK_OFFSET(DebugDatagram, magic, 0);
+CAM_CHECK_OFFSET(DebugDatagram, time, 4);
+CAM_CHECK_OFFSET(DebugDatagram, process, 8);
+CAM_CHECK_OFFSET(DebugDatagram, level, 12);
+CAM_CHECK_OFFSET(DebugDatagram, way, 16);
+CAM_CHECK_OFFSET(DebugDatagram, text, 20);
 
 /* Registers the process index (chunks then go to the debug server) and the
  * level file "/tmp/slog<index>"; makes the registration handle once.
@@ -115,8 +107,6 @@ extern struct tm gLocalTime;
 /* &gLocalTime refreshed with the local wall time; the next call overwrites it. */
 struct tm* SystemLocalTime(int unused);
 
-#ifdef __cplusplus
-}
-#endif
+CAMCORE_END_DECLS
 
 #endif

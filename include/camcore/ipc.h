@@ -8,11 +8,9 @@
 #ifndef CAMCORE_IPC_H
 #define CAMCORE_IPC_H
 
-#include <stdint.h>
+#include "camcore/base.h"
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+CAMCORE_BEGIN_DECLS
 
 #define MSG_KEY_PATH "/opt/ch"
 
@@ -107,13 +105,13 @@ int createFileLock(const char* path);
 /* Unlocks and closes the descriptor; 0, or -1 when the unlock failed. */
 int deleteFileLock(int fd);
 
-#ifdef __cplusplus
-}
+CAMCORE_END_DECLS
 
+#ifdef __cplusplus
 /* A process-private lock that remembers since when and from which source
  * line it is held. */
 #include <pthread.h>
-class CMutex {
+class CAMCORE_API CMutex {
 public:
     CMutex();
     virtual ~CMutex();

@@ -9,9 +9,9 @@
 #ifndef CAMCORE_STORAGE_H
 #define CAMCORE_STORAGE_H
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+#include "camcore/base.h"
+
+CAMCORE_BEGIN_DECLS
 
 /* ---- flash partition map ------------------------------------------------ */
 #define SPI_NAND_FLAG_FILE "/opt/ch/flag.spi.nand"
@@ -50,8 +50,6 @@ int GET_UBOOT_MTD_PAGENO(void);
 int GET_UBOOTENV_MTD_PAGENO(void);
 int GET_UBOOTENV_MTD_PAGES(void);
 
-#ifdef __cplusplus
-}
-#endif
+CAMCORE_END_DECLS
 
 #endif

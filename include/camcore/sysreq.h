@@ -8,11 +8,9 @@
 #ifndef CAMCORE_SYSREQ_H
 #define CAMCORE_SYSREQ_H
 
-#include <stdint.h>
+#include "camcore/base.h"
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+CAMCORE_BEGIN_DECLS
 
 #define SYSMSG_RECORD_SIZE 32      /* whole record; msgsnd/msgrcv are given 28 */
 #define SYSMSG_SLOT_BYTES  32768   /* request and reply data must fit one slot */
@@ -60,19 +58,16 @@ int MsgGetModuleConfig(int cmd, void** data, int* length, int flag);
  * does not fit the slot). */
 int MsgSetModuleConfig(int cmd, const char* xml);
 
-#ifdef __cplusplus
-}
+CAMCORE_END_DECLS
 
-#include <cstddef>
-static_assert(sizeof(SystemMsgBuf) == SYSMSG_RECORD_SIZE, "system request record is 32 bytes");
-static_assert(offsetof(SystemMsgBuf, type) == 0, "type");
-static_assert(offsetof(SystemMsgBuf, src) == 4, "src");
-static_assert(offsetof(SystemMsgBuf, cmd) == 8, "cmd");
-static_assert(offsetof(SystemMsgBuf, flag) == 12, "flag");
-static_assert(offsetof(SystemMsgBuf, result) == 16, "result");
-static_assert(offsetof(SystemMsgBuf, reserved) == 20, "reserved");
-static_assert(offsetof(SystemMsgBuf, offset) == 24, "offset");
-static_assert(offsetof(SystemMsgBuf, length) == 28, "length");
-#endif
+CAM_CHECK_SIZE(SystemMsgBuf, SYSMSG_RECORD_SIZE);
+CAM_CHECK_OFFSET(SystemMsgBuf, type, 0);
+CAM_CHECK_OFFSET(SystemMsgBuf, src, 4);
+CAM_CHECK_OFFSET(SystemMsgBuf, cmd, 8);
+CAM_CHECK_OFFSET(SystemMsgBuf, flag, 12);
+CAM_CHECK_OFFSET(SystemMsgBuf, result, 16);
+CAM_CHECK_OFFSET(SystemMsgBuf, reserved, 20);
+CAM_CHECK_OFFSET(SystemMsgBuf, offset, 24);
+CAM_CHECK_OFFSET(SystemMsgBuf, length, 28);
 
 #endif

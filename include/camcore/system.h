@@ -7,9 +7,9 @@
 #ifndef CAMCORE_SYSTEM_H
 #define CAMCORE_SYSTEM_H
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+#include "camcore/base.h"
+
+CAMCORE_BEGIN_DECLS
 
 /* ---- running commands ---------------------------------------------------- */
 
@@ -93,8 +93,6 @@ const char* get_items(const char* buffer, int ie);
  * tick passed). */
 float get_pid_cpu(int pid, int ms);
 
-#ifdef __cplusplus
-}
-#endif
+CAMCORE_END_DECLS
 
 #endif

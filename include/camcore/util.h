@@ -8,11 +8,9 @@
 #ifndef CAMCORE_UTIL_H
 #define CAMCORE_UTIL_H
 
-#include <stdint.h>
+#include "camcore/base.h"
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+CAMCORE_BEGIN_DECLS
 
 /* ---- CRC-32 ------------------------------------------------------------- */
 
@@ -224,8 +222,6 @@ OsalListNode* OsalListGetTail(OsalList* list);
 int TranferSettingValue(int out_min, int out_max, int out_default,
                         int in_min, int in_max, int in_value);
 
-#ifdef __cplusplus
-}
-#endif
+CAMCORE_END_DECLS
 
 #endif

@@ -6,7 +6,7 @@
 
 #include "camcore/capability.h"
 #include "camcore/diag.h"
-#include "capability/device_file.h"
+#include "util/file_io.h"
 #include "diag/log.h"
 
 // Entry shapes: every YUV size carries 0, 5, 1, 10; G.7xx codecs are class 1

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "camcore/capability.h"
-#include "capability/device_file.h"
+#include "util/file_io.h"
 
 namespace {
 

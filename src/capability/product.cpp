@@ -13,17 +13,9 @@
 #include "camcore/capability.h"
 #include "camcore/diag.h"
 #include "camcore/util.h"
-#include "capability/device_file.h"
+#include "util/file_io.h"
 #include "capability/product_name.h"
 #include "diag/log.h"
-
-static_assert(sizeof(ProductInfo) == 76, "product row is 76 bytes");
-static_assert(offsetof(ProductInfo, device_type) == 4, "device type at 4");
-static_assert(offsetof(ProductInfo, sn_type) == 20, "identity type at 20");
-static_assert(offsetof(ProductInfo, sensor_type) == 32, "sensor type at 32");
-static_assert(offsetof(ProductInfo, dsp_type) == 36, "dsp type at 36");
-static_assert(offsetof(ProductInfo, kernel_identity) == 40, "kernel identity at 40");
-static_assert(offsetof(ProductInfo, sn_word) == 72, "identity word at 72");
 
 extern "C" {
 
@@ -167,7 +159,8 @@ extern "C" {
 int product_type_detect(void) {
     char name[PRODUCT_TYPE_NAME_SIZE];
     if (GetDeviceTypeStr(name) == 0) {
-        if (!camcore::WriteFileAtomic(PRODUCT_TYPE_FILE, name))
+        // Readers in other processes open the file by name: readable by all.
+        if (camcore::ReplaceFileAtomic(PRODUCT_TYPE_FILE, name, 0644) != camcore::FileWrite::kOk)
             CAM_ERR("cannot write %s\n\n", PRODUCT_TYPE_FILE);
     }
     int type = sn_get_product_type();

@@ -9,9 +9,9 @@
 
 #include "camcore/capability.h"
 #include "camcore/diag.h"
-#include "capability/device_file.h"
+#include "util/file_io.h"
 #include "capability/res_internal.h"
-#include "config/xml_doc.h"
+#include "util/xml_doc.h"
 #include "diag/log.h"
 
 namespace {

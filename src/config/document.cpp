@@ -2,8 +2,6 @@
 // validation, the guarded save and the section splice.
 #include "config/document.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -13,9 +11,9 @@
 #include "camcore/config.h"
 #include "camcore/diag.h"
 #include "config/sections.h"
-#include "config/xml_doc.h"
-#include "util/file_io.h"
 #include "diag/log.h"
+#include "util/file_io.h"
+#include "util/xml_doc.h"
 
 namespace camcore {
 namespace cfg {
@@ -25,90 +23,29 @@ constexpr const char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"GB2312\"
 constexpr const char kRootStart[] = "<IPCConfig>";
 constexpr const char kRootEnd[] = "</IPCConfig>\r\n";
 constexpr const char kValidationFile[] = "/tmp/config.xml.tmp";
-constexpr size_t kWriteChunk = 4096;
-
-SaveFaultHook g_fault_hook = nullptr;
 
 // The save's messages name the public call (func) that asked for the save.
 #define SAVE_ERR(fmt, ...) CAM_LOG_AS(func, DEBUG_LEVEL_ERROR, fmt, ##__VA_ARGS__)
 
-bool Fault(const char* step) { return g_fault_hook != nullptr && g_fault_hook(step); }
-
-// Writes the text in chunks, checking every write; false on any failure.
-bool WriteText(int fd, const std::string& text) {
-    for (size_t at = 0; at < text.size(); at += kWriteChunk) {
-        const size_t n = text.size() - at < kWriteChunk ? text.size() - at : kWriteChunk;
-        if (Fault("write")) return false;
-        if (WriteFull(fd, text.data() + at, n) != static_cast<ssize_t>(n)) return false;
-    }
-    return true;
-}
-
-bool SyncAndClose(int fd) {
-    bool ok = !Fault("fsync") && fsync(fd) == 0;
-    if (Fault("close")) ok = false;
-    if (close(fd) != 0) ok = false;
-    return ok;
-}
-
-enum class Put { kOk, kOpen, kWrite };
-
-// Makes path anew with the text, synced: whatever stood there (a link
-// included) is removed first, never written through.
-Put PutNewFile(const char* path, const std::string& text) {
-    unlink(path);
-    const int fd = Fault("open") ? -1 : open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return Put::kOpen;
-    const bool written = WriteText(fd, text);
-    const bool synced = SyncAndClose(fd);
-    return written && synced ? Put::kOk : Put::kWrite;
-}
-
 // The validation copy in /tmp.
 bool WriteValidationFile(const char* func, const std::string& text) {
-    switch (PutNewFile(kValidationFile, text)) {
-        case Put::kOk: return true;
-        case Put::kOpen: SAVE_ERR("open error\r\n\n"); break;
-        case Put::kWrite: SAVE_ERR("write %s error\r\n\n", kValidationFile); break;
+    switch (PutNewFile(kValidationFile, text, 0600)) {
+        case FileWrite::kOk: return true;
+        case FileWrite::kOpen: SAVE_ERR("open error\r\n\n"); break;
+        default: SAVE_ERR("write %s error\r\n\n", kValidationFile); break;
     }
     return false;
 }
 
-std::string DirectoryOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-// Replaces path with the text so that a power cut at any moment leaves the
-// old file or the new one: a new file in the same directory, written,
-// synced, renamed over the target, then the directory synced.
 bool ReplaceFile(const char* func, const std::string& text, const char* path) {
-    const std::string dir = DirectoryOf(path);
-    const char* slash = strrchr(path, '/');
-    // A fixed name, so that what a power cut left behind is replaced by the
-    // next save instead of piling up on the flash.
-    const std::string temp = dir + "/." + (slash != nullptr ? slash + 1 : path) + ".new";
-    switch (PutNewFile(temp.c_str(), text)) {
-        case Put::kOk: break;
-        case Put::kOpen: SAVE_ERR("open %s error\r\n\n", path); return false;
-        case Put::kWrite:
-            SAVE_ERR("write %s error\r\n\n", path);
-            unlink(temp.c_str());
-            return false;
+    switch (ReplaceFileAtomic(path, text, 0600)) {
+        case FileWrite::kOk: return true;
+        case FileWrite::kOpen: SAVE_ERR("open %s error\r\n\n", path); break;
+        case FileWrite::kWrite: SAVE_ERR("write %s error\r\n\n", path); break;
+        case FileWrite::kRename: SAVE_ERR("rename %s error\r\n\n", path); break;
+        case FileWrite::kDirSync: SAVE_ERR("sync %s error\r\n\n", ParentDirectory(path).c_str()); break;
     }
-    if (Fault("rename") || rename(temp.c_str(), path) != 0) {
-        SAVE_ERR("rename %s error\r\n\n", path);
-        unlink(temp.c_str());
-        return false;
-    }
-    // The rename is durable only once the directory is on the device.
-    const int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    bool dir_synced = dfd >= 0 && !Fault("dirsync") && fsync(dfd) == 0;
-    if (dfd >= 0) close(dfd);
-    if (!dir_synced) SAVE_ERR("sync %s error\r\n\n", dir.c_str());
-    return dir_synced;
+    return false;
 }
 
 #undef SAVE_ERR
@@ -142,7 +79,7 @@ void ReadVersion(IXML_Element* node, char* version) {
 
 }  // namespace
 
-void SetSaveFaultHook(SaveFaultHook hook) { g_fault_hook = hook; }
+void SetSaveFaultHook(SaveFaultHook hook) { SetFileFaultHook(hook); }
 
 // Reads one byte past the document bound, so that an oversized file (an
 // upload, a device file) is refused without being held whole.

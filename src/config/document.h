@@ -7,6 +7,7 @@
 #include <ixml.h>
 
 #include "camcore/config.h"
+#include "util/file_io.h"
 
 namespace camcore {
 namespace cfg {
@@ -25,10 +26,10 @@ bool ReadDocument(IXML_Document* doc, GlobalConfig* config);
 // larger than any document (xml::kMaxDocumentBytes), read no further.
 int ReadDocumentFile(const char* path, std::string* text);
 
-// Called before each step of writing a file in the guarded save ("open",
-// "write" per chunk, "fsync", "close", "rename", "dirsync"); a true result
-// makes the step fail.  Null removes the hook.
-using SaveFaultHook = bool (*)(const char* step);
+// The guarded save writes through util's file writers: this sets their
+// fault hook (SetFileFaultHook; steps "open", "write" per chunk, "fsync",
+// "close", "rename", "dirsync").  Null removes the hook.
+using SaveFaultHook = FileFaultHook;
 void SetSaveFaultHook(SaveFaultHook hook);
 
 }  // namespace cfg

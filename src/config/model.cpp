@@ -3,10 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <string>
 
 #include "camcore/config.h"
 #include "camcore/diag.h"
 #include "diag/log.h"
+#include "util/file_io.h"
 
 namespace {
 
@@ -70,38 +73,25 @@ extern "C" const char* CONFIG_FILE_PATH(void) {
 
 extern "C" char* GetConfigXml(const char* path) {
     if (path == nullptr) return nullptr;
-    FILE* f = fopen(path, "rb");
-    if (f == nullptr) return nullptr;
     // Read to the end rather than trusting the size: files under /proc and
     // files being rewritten report a size that is not what can be read.
-    size_t cap = 8192, len = 0;
-    char* buf = static_cast<char*>(malloc(cap));
-    while (buf != nullptr) {
-        if (cap - len < 2) {
-            char* grown = static_cast<char*>(realloc(buf, cap * 2));
-            if (grown == nullptr) {
-                free(buf);
-                buf = nullptr;
-                break;
-            }
-            buf = grown;
-            cap *= 2;
+    std::string text;
+    bool opened = false;
+    try {
+        if (!camcore::ReadWholeFile(path, &text, static_cast<size_t>(-1), &opened)) {
+            if (opened) CAM_ERR("read %s failed\n\n", path);
+            return nullptr;
         }
-        const size_t n = fread(buf + len, 1, cap - len - 1, f);
-        len += n;
-        if (n == 0) break;
+    } catch (const std::bad_alloc&) {
+        CAM_ERR("no memory for %s\n\n", path);
+        return nullptr;
     }
-    const bool failed = ferror(f) != 0;
-    fclose(f);
+    char* buf = static_cast<char*>(malloc(text.size() + 1));
     if (buf == nullptr) {
         CAM_ERR("no memory for %s\n\n", path);
         return nullptr;
     }
-    if (failed) {
-        CAM_ERR("read %s failed\n\n", path);
-        free(buf);
-        return nullptr;
-    }
-    buf[len] = '\0';
+    memcpy(buf, text.data(), text.size());
+    buf[text.size()] = '\0';
     return buf;
 }

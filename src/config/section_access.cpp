@@ -6,7 +6,8 @@
 #include "camcore/diag.h"
 #include "config/document.h"
 #include "config/sections.h"
-#include "config/xml_doc.h"
+#include "diag/log.h"
+#include "util/xml_doc.h"
 #include "util/xml_escape.h"
 
 namespace camcore {
@@ -22,19 +23,17 @@ int WithElement(const char* func, const char* name, Fill fill) {
     std::string text;
     int rc = ReadDocumentFile(CONFIG_FILE_PATH(), &text);
     if (rc == -1) {
-        DebugPrint(DEBUG_LEVEL_ERROR, DEBUG_WAY_ALL, "[%s:%u]can not read config file\r\n\n", func, (unsigned)__LINE__);
+        CAM_LOG_AS(func, DEBUG_LEVEL_ERROR, "can not read config file\r\n\n");
         return -1;
     }
     IXML_Document* doc = rc == 0 ? xml::Parse(text) : nullptr;
     if (doc == nullptr) {
-        DebugPrint(DEBUG_LEVEL_ERROR, DEBUG_WAY_ALL, "[%s:%u]ixmlParseBuffer error, cfgname=%s\r\n\n", func,
-                   (unsigned)__LINE__, CONFIG_FILE_PATH());
+        CAM_LOG_AS(func, DEBUG_LEVEL_ERROR, "ixmlParseBuffer error, cfgname=%s\r\n\n", CONFIG_FILE_PATH());
         return -1;
     }
     IXML_Element* node = FindFirst(doc, name);
     if (node == nullptr) {
-        DebugPrint(DEBUG_LEVEL_ERROR, DEBUG_WAY_ALL,
-                   "[%s:%u]xmlDocument_getElementsByTagName(NetworkConfig) return NULL!\n\n", func, (unsigned)__LINE__);
+        CAM_LOG_AS(func, DEBUG_LEVEL_ERROR, "xmlDocument_getElementsByTagName(NetworkConfig) return NULL!\n\n");
     } else {
         fill(node);
     }
@@ -54,8 +53,7 @@ int SetSection(const char* func, const char* name, const void* record) {
     const Section* s = FindSection(name);
     if (s == nullptr || record == nullptr) return -1;
     if (!SectionComplete(*s)) {
-        DebugPrint(DEBUG_LEVEL_ERROR, DEBUG_WAY_ALL, "[%s:%u]section %s cannot be written whole, not saved\n\n", func,
-                   (unsigned)__LINE__, name);
+        CAM_LOG_AS(func, DEBUG_LEVEL_ERROR, "section %s cannot be written whole, not saved\n\n", name);
         return -1;
     }
     std::string text;
@@ -97,7 +95,7 @@ extern "C" int GetConfigVersion(char* version) {
     memset(version, 0, CONFIG_VERSION_LEN);
     const char* func = __FUNCTION__;  // inside the lambda it would name the lambda
     return camcore::cfg::WithElement(func, "ConfigVersion", [&](IXML_Element* node) {
-        DebugPrint(DEBUG_LEVEL_INFO, DEBUG_WAY_ALL, "[%s:%u]found ConfigVersion tag\n\n", func, (unsigned)__LINE__);
+        CAM_LOG_AS(func, DEBUG_LEVEL_INFO, "found ConfigVersion tag\n\n");
         camcore::cfg::Read(camcore::cfg::kConfigVersionElement, node, version, 0);
     });
 }

@@ -9,7 +9,7 @@
 
 #include "camcore/diag.h"
 #include "camcore/util.h"
-#include "config/xml_doc.h"
+#include "util/xml_doc.h"
 #include "diag/log.h"
 #include "util/xml_escape.h"
 

@@ -9,7 +9,7 @@
 
 #include "camcore/config.h"
 #include "diag/log.h"
-#include "system/spawn.h"
+#include "util/spawn.h"
 
 namespace {
 

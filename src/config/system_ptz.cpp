@@ -7,7 +7,7 @@
 #include <string>
 
 #include "config/sections.h"
-#include "config/xml_doc.h"
+#include "util/xml_doc.h"
 #include "diag/log.h"
 
 namespace camcore {

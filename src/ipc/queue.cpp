@@ -21,8 +21,8 @@ constexpr int kQueueMode = 0660;
 key_t QueueKey(int project_id, const char* caller, unsigned line) {
     key_t key = ftok(MSG_KEY_PATH, project_id);
     if (key == (key_t)-1)
-        DebugPrint(DEBUG_LEVEL_ERROR, DEBUG_WAY_ALL, "[%s:%u]ftok %s get msg key failed, err=%s\n\n", caller, line,
-                   MSG_KEY_PATH, strerror(errno));
+        CAM_LOG_AT(caller, line, DEBUG_LEVEL_ERROR, "ftok %s get msg key failed, err=%s\n\n", MSG_KEY_PATH,
+                   strerror(errno));
     return key;
 }
 

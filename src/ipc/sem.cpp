@@ -11,7 +11,7 @@ namespace {
 
 // The mutex of a handle; nullptr (reported for the caller) for handle 0.
 pthread_mutex_t* FromHandle(SemHandle h, const char* caller, unsigned line) {
-    if (h == 0) DebugPrint(DEBUG_LEVEL_ERROR, DEBUG_WAY_ALL, "[%s:%u]Invalid Semaphore handler\n\n", caller, line);
+    if (h == 0) CAM_LOG_AT(caller, line, DEBUG_LEVEL_ERROR, "Invalid Semaphore handler\n\n");
     return reinterpret_cast<pthread_mutex_t*>(h);
 }
 

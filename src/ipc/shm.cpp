@@ -27,8 +27,7 @@ unsigned CurrentSize(uint64_t c) { return (unsigned)(c >> 32); }
 key_t ShmKey(int project_id, const char* caller, unsigned line) {
     key_t key = ftok(MSG_KEY_PATH, project_id);
     if (key == (key_t)-1)
-        DebugPrint(DEBUG_LEVEL_ERROR, DEBUG_WAY_ALL, "[%s:%u]ftok get shm key failed, err=%s\n\n", caller, line,
-                   strerror(errno));
+        CAM_LOG_AT(caller, line, DEBUG_LEVEL_ERROR, "ftok get shm key failed, err=%s\n\n", strerror(errno));
     return key;
 }
 

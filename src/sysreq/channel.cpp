@@ -12,9 +12,9 @@
 
 #include "camcore/diag.h"
 #include "camcore/ipc.h"
-#include "config/xml_doc.h"
+#include "util/xml_doc.h"
 #include "ipc/msgwire.h"
-#include "system/spawn.h"
+#include "util/spawn.h"
 #include "diag/log.h"
 
 extern "C" {
@@ -139,13 +139,11 @@ bool ReportQueueStatus(const char* caller) {
     int r = msgctl(s_qid.load(), IPC_STAT, &ds);
     if (r != 0) {
         int e = errno;
-        DebugPrint(DEBUG_LEVEL_ERROR, DEBUG_WAY_ALL, "[%s:%u]msgctl return %d, errno=%d, err=%s\n\n", caller,
-                   static_cast<unsigned>(__LINE__), r, e, strerror(e));
+        CAM_LOG_AS(caller, DEBUG_LEVEL_ERROR, "msgctl return %d, errno=%d, err=%s\n\n", r, e, strerror(e));
         return false;
     }
-    DebugPrint(DEBUG_LEVEL_ERROR, DEBUG_WAY_ALL, "[%s:%u]system msg count=%d, size=%d, max=%d\n\n", caller,
-               static_cast<unsigned>(__LINE__), static_cast<int>(ds.msg_qnum), static_cast<int>(ds.__msg_cbytes),
-               static_cast<int>(ds.msg_qbytes));
+    CAM_LOG_AS(caller, DEBUG_LEVEL_ERROR, "system msg count=%d, size=%d, max=%d\n\n", static_cast<int>(ds.msg_qnum),
+               static_cast<int>(ds.__msg_cbytes), static_cast<int>(ds.msg_qbytes));
     return true;
 }
 

@@ -18,7 +18,7 @@
 #include "camcore/diag.h"
 #include "camcore/system.h"
 #include "system/procfs.h"
-#include "system/spawn.h"
+#include "util/spawn.h"
 #include "util/file_io.h"
 #include "diag/log.h"
 
@@ -43,9 +43,7 @@ void RunKillall(const char* name, bool force) {
 bool WaitEnded(const char* name, const char* caller, void (*again)(const char*)) {
     for (int i = 0; i < kKillTries; ++i) {
         if (check_process_finish(name)) {
-            if (caller)
-                DebugPrint(DEBUG_LEVEL_INFO, DEBUG_WAY_ALL, "[%s:%u]%s stop ok!!!\n\n", caller,
-                           static_cast<unsigned>(__LINE__), name);
+            if (caller) CAM_LOG_AS(caller, DEBUG_LEVEL_INFO, "%s stop ok!!!\n\n", name);
             return true;
         }
         if (again) again(name);
@@ -56,6 +54,17 @@ bool WaitEnded(const char* name, const char* caller, void (*again)(const char*))
 
 void KillallTerm(const char* name) { RunKillall(name, false); }
 void KillallNine(const char* name) { RunKillall(name, true); }
+
+// Runs `kill` on the name, again between polls, until no process of the
+// name is left; false after the last poll.  Messages name func.
+bool KillAndWait(const char* func, const char* name, void (*kill)(const char*)) {
+    CAM_LOG_AS(func, DEBUG_LEVEL_INFO, "start to kill %s...\n\n", name);
+    kill(name);
+    usleep(1000);
+    if (WaitEnded(name, func, kill)) return true;
+    CAM_LOG_AS(func, DEBUG_LEVEL_ERROR, "wait %s exit time out, please try again.\n\n", name);
+    return false;
+}
 
 // The keyed number of /proc/meminfo; 0 when unreadable or missing.
 int MeminfoValue(const char* key) {
@@ -186,11 +195,7 @@ int check_process_finish(const char* name) {
 
 int killprocess(const char* name) {
     if (check_process_finish(name)) return 1;
-    CAM_INFO("start to kill %s...\n\n", name);
-    KillallTerm(name);
-    usleep(1000);
-    if (WaitEnded(name, __FUNCTION__, KillallTerm)) return 1;
-    CAM_ERR("wait %s exit time out, please try again.\n\n", name);
+    if (KillAndWait(__FUNCTION__, name, KillallTerm)) return 1;
     KillallNine(name);
     // A killed process needs a moment to be gone from the list.
     return WaitEnded(name, nullptr, nullptr) ? 1 : 0;
@@ -198,11 +203,7 @@ int killprocess(const char* name) {
 
 int killprocess_force(const char* name) {
     if (check_process_finish(name)) return 1;
-    CAM_INFO("start to kill %s...\n\n", name);
-    KillallNine(name);
-    usleep(1000);
-    if (WaitEnded(name, __FUNCTION__, KillallNine)) return 1;
-    CAM_ERR("wait %s exit time out, please try again.\n\n", name);
+    if (KillAndWait(__FUNCTION__, name, KillallNine)) return 1;
     return check_process_finish(name);
 }
 

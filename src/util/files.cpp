@@ -41,11 +41,13 @@ ssize_t WriteFull(int fd, const void* buf, size_t n) {
     return static_cast<ssize_t>(n);
 }
 
-bool ReadWholeFile(const char* path, std::string* out, size_t max) {
+bool ReadWholeFile(const char* path, std::string* out, size_t max, bool* opened) {
     out->clear();
+    if (opened != nullptr) *opened = false;
     if (path == nullptr) return false;
     int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
+    if (opened != nullptr) *opened = true;
     char buf[4096];
     bool ok = true;
     while (out->size() < max) {
@@ -62,6 +64,16 @@ bool ReadWholeFile(const char* path, std::string* out, size_t max) {
     }
     close(fd);
     return ok;
+}
+
+bool ReadFileHead(const char* path, int len, std::string& out) {
+    bool opened = false;
+    if (len < 0 || (!ReadWholeFile(path, &out, static_cast<size_t>(len), &opened) && !opened)) {
+        out.clear();
+        return false;
+    }
+    out.resize(strnlen(out.c_str(), out.size()));
+    return true;
 }
 
 }  // namespace camcore

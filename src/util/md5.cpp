@@ -12,7 +12,7 @@
 
 #include "camcore/diag.h"
 #include "camcore/util.h"
-#include "system/spawn.h"
+#include "util/spawn.h"
 #include "util/file_io.h"
 #include "diag/log.h"
 

@@ -11,7 +11,7 @@
 
 #include "camcore/capability.h"
 #include "camcore/diag.h"
-#include "capability/device_file.h"
+#include "util/file_io.h"
 #include "support/output.h"
 #include "support/sandbox.h"
 
@@ -342,7 +342,7 @@ TEST(ProductTypeDetect, ReplacesALinkInsteadOfWritingThroughIt) {
 TEST(ProductTypeDetect, ReadersNeverSeeAPartialName) {
     const std::string a(31, 'A');
     const std::string b = "B";
-    ASSERT_TRUE(camcore::WriteFileAtomic(PRODUCT_TYPE_FILE, a));
+    ASSERT_EQ(camcore::ReplaceFileAtomic(PRODUCT_TYPE_FILE, a, 0644), camcore::FileWrite::kOk);
     int pipefd[2];
     ASSERT_EQ(pipe(pipefd), 0);
     pid_t pid = fork();
@@ -361,7 +361,8 @@ TEST(ProductTypeDetect, ReadersNeverSeeAPartialName) {
         _exit(bad == 0 ? 0 : 1);
     }
     close(pipefd[0]);
-    for (int i = 0; i < 2000; ++i) ASSERT_TRUE(camcore::WriteFileAtomic(PRODUCT_TYPE_FILE, i % 2 ? a : b));
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_EQ(camcore::ReplaceFileAtomic(PRODUCT_TYPE_FILE, i % 2 ? a : b, 0644), camcore::FileWrite::kOk);
     close(pipefd[1]);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);

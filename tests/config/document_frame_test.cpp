@@ -10,7 +10,7 @@
 #include "config/document.h"
 #include "config/document_support.h"
 #include "config/sections.h"
-#include "config/xml_doc.h"
+#include "util/xml_doc.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "camcore/config.h"
 #include "config/document_support.h"
-#include "config/xml_doc.h"
+#include "util/xml_doc.h"
 
 namespace {
 

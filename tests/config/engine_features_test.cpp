@@ -10,7 +10,7 @@
 
 #include "camcore/util.h"
 #include "config/section_engine.h"
-#include "config/xml_doc.h"
+#include "util/xml_doc.h"
 #include "config/document_support.h"
 
 namespace {

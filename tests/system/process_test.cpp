@@ -18,7 +18,7 @@
 #include "peer.h"
 #include "support/sandbox.h"
 #include "system/procfs.h"
-#include "system/spawn.h"
+#include "util/spawn.h"
 
 namespace {
 

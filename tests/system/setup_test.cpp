@@ -17,7 +17,7 @@
 #include "camcore/util.h"
 #include "peer.h"
 #include "support/sandbox.h"
-#include "system/spawn.h"
+#include "util/spawn.h"
 
 namespace {
 

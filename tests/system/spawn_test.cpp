@@ -12,7 +12,7 @@
 #include "camcore/system.h"
 #include "camcore/util.h"
 #include "support/sandbox.h"
-#include "system/spawn.h"
+#include "util/spawn.h"
 
 namespace {
 

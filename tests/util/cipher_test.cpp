@@ -12,7 +12,7 @@
 
 #include "camcore/util.h"
 #include "support/sandbox.h"
-#include "system/spawn.h"
+#include "util/spawn.h"
 #include "util/cipher_key.h"
 
 #if CAMCORE_HAVE_OPENSSL

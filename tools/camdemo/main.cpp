@@ -12,7 +12,6 @@
 #include "camcore/diag.h"
 #include "camcore/ipc.h"
 #include "camcore/sysreq.h"
-#include "sysreq/channel.h"
 
 namespace {
 
@@ -39,23 +38,31 @@ int Get(const char* what, int cmd, int flag) {
     return 0;
 }
 
-// A request carrying data in the slot, through the channel's own pieces.
+// A request record of ours.  The demo has one thread, so no other request
+// of this process can use the slot while one is in flight.
+SystemMsgBuf Request(int cmd, int flag, int length) {
+    // type, source, command, flag, result, sequence (set by the exchange), slot, length
+    return SystemMsgBuf{PROC_SYSTEM, g_our_process_id, cmd, flag, 0, 0, g_our_offset, length};
+}
+
+// A request carrying data in the slot.
 void Transform(const char* text) {
-    camcore::sysreq::ChannelLock lock;
-    if (!lock.ok()) return;
     size_t len = strlen(text);
-    SystemMsgBuf m = camcore::sysreq::MakeRequest(kRefUpper, 0, static_cast<int>(len));
-    if (camcore::sysreq::WriteSlot(text, len) != 0) return;
+    SystemMsgBuf m = Request(kRefUpper, 0, static_cast<int>(len));
+    if (ShmWrite(g_our_offset, text, static_cast<int>(len)) != 0) return;
     int r = SysMsg_SendRecv(&m, 3, 0);
     char out[64] = "";
-    int n = r == 0 ? camcore::sysreq::ReadReply(m, out, sizeof out - 1) : -1;
+    int n = -1;
+    if (r == 0 && m.length >= 0) {
+        n = m.length < static_cast<int>(sizeof out) - 1 ? m.length : static_cast<int>(sizeof out) - 1;
+        if (n > 0 && ShmRead(m.offset, out, n) != 0) n = -1;
+    }
     printf("  %-28s cmd %d \"%s\" -> result %d, reply \"%.*s\" (sequence %u echoed)\n", "upper-case in the slot",
            kRefUpper, text, r, n > 0 ? n : 0, out, m.reserved);
 }
 
 int TimeOut() {
-    camcore::sysreq::ChannelLock lock;
-    SystemMsgBuf m = camcore::sysreq::MakeRequest(kRefSilent, 0, 0);
+    SystemMsgBuf m = Request(kRefSilent, 0, 0);
     printf("  %-28s cmd %d, time-out 1 s ...\n", "unanswered request", kRefSilent);
     int r = SysMsg_SendRecv(&m, 1, 0);
     printf("  %-28s cmd %d -> %d (flag %d, result %d, length %d)\n", "", kRefSilent, r, m.flag, m.result, m.length);
@@ -65,13 +72,12 @@ int TimeOut() {
 // An answer that comes after its exchange gave up must not be taken for the
 // answer to the next request of the same command.
 int LateAnswer() {
-    camcore::sysreq::ChannelLock lock;
-    SystemMsgBuf slow = camcore::sysreq::MakeRequest(kRefDelayed, 1500, 0);
+    SystemMsgBuf slow = Request(kRefDelayed, 1500, 0);
     printf("  %-28s cmd %d, answered after 1.5 s, time-out 1 s ...\n", "slow request", kRefDelayed);
     int r = SysMsg_SendRecv(&slow, 1, 0);
     printf("  %-28s cmd %d -> %d (sequence %u)\n", "", kRefDelayed, r, slow.reserved);
     // The late answer arrives while this one waits for its own.
-    SystemMsgBuf next = camcore::sysreq::MakeRequest(kRefDelayed, 1000, 0);
+    SystemMsgBuf next = Request(kRefDelayed, 1000, 0);
     printf("  %-28s cmd %d, answered after 1 s, time-out 3 s ...\n", "same command again", kRefDelayed);
     int n = SysMsg_SendRecv(&next, 3, 0);
     printf("  %-28s cmd %d -> result %d, answer to sequence %u (flag %d: %s)\n", "", kRefDelayed, n, next.reserved,

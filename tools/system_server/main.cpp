@@ -29,13 +29,58 @@
 #include "camcore/ipc.h"
 #include "camcore/sysreq.h"
 #include "commands.h"
-#include "config/xml_doc.h"
-#include "ipc/msgwire.h"
+
+#include <ixml.h>
 
 namespace {
 
 volatile sig_atomic_t g_stop = 0;
 int g_qid = -1;
+
+// Queue 1 records in the kernel's form, the 32-bit type widened to a long;
+// the public calls block, and the server must not.
+struct KernelRecord {
+    long mtype;
+    char body[SYSMSG_RECORD_SIZE - 4];
+};
+
+int SendRecord(const SystemMsgBuf& m, int flags) {
+    KernelRecord k;
+    k.mtype = m.type;
+    memcpy(k.body, reinterpret_cast<const char*>(&m) + 4, sizeof k.body);
+    return msgsnd(g_qid, &k, sizeof k.body, flags);
+}
+
+ssize_t ReceiveRecord(SystemMsgBuf* m, int flags) {
+    KernelRecord k;
+    ssize_t n = msgrcv(g_qid, &k, sizeof k.body, PROC_SYSTEM, flags);
+    if (n < 0) return n;
+    m->type = static_cast<int32_t>(k.mtype);
+    memcpy(reinterpret_cast<char*>(m) + 4, k.body, static_cast<size_t>(n));
+    return n;
+}
+
+// Documents carry GB2312 bytes that ixml would refuse: each byte from 0x80
+// goes to it as the Latin-1 character of that value.
+bool WellFormed(const std::string& text) {
+    std::string wide;
+    for (unsigned char c : text) {
+        if (c == '\0') break;
+        if (c < 0x80) {
+            wide.push_back(static_cast<char>(c));
+        } else {
+            wide.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            wide.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    IXML_Document* doc = nullptr;
+    if (ixmlParseBufferEx(wide.c_str(), &doc) != IXML_SUCCESS) {
+        if (doc) ixmlDocument_free(doc);
+        return false;
+    }
+    ixmlDocument_free(doc);
+    return true;
+}
 
 void OnTerm(int) {
     g_stop = 1;
@@ -44,7 +89,7 @@ void OnTerm(int) {
     SystemMsgBuf wake;
     memset(&wake, 0, sizeof wake);
     wake.type = PROC_SYSTEM;
-    camcore::QueueSend(g_qid, &wake, SYSMSG_RECORD_SIZE, IPC_NOWAIT);
+    SendRecord(wake, IPC_NOWAIT);
 }
 
 bool RangeOk(const SystemMsgBuf& m, int length) {
@@ -90,7 +135,7 @@ bool g_verbose = false;
 void SendReply(SystemMsgBuf m) {
     m.type = m.src;
     for (int tries = 0;; ++tries) {
-        if (camcore::QueueSend(g_qid, &m, SYSMSG_RECORD_SIZE, IPC_NOWAIT) == 0) return;
+        if (SendRecord(m, IPC_NOWAIT) == 0) return;
         if ((errno != EAGAIN && errno != EINTR) || tries >= 100 || g_stop) break;
         SleepMs(10);
     }
@@ -171,7 +216,7 @@ bool Handle(SystemMsgBuf* m) {
         return true;
     case kRefSetConfig:
         m->result = -1;
-        if (m->flag == 1 && ReadRequest(*m, &data) && camcore::xml::WellFormed(data.data(), data.size())) {
+        if (m->flag == 1 && ReadRequest(*m, &data) && WellFormed(data)) {
             g_config = data;
             m->result = 0;
         }
@@ -212,7 +257,7 @@ int main(int argc, char** argv) {
         memset(&m, 0, sizeof m);
         // With answers pending, look at the queue every millisecond at most.
         int flags = MSG_NOERROR | (wait_ms >= 0 ? IPC_NOWAIT : 0);
-        if (camcore::QueueRecv(g_qid, PROC_SYSTEM, &m, SYSMSG_RECORD_SIZE, flags) < 0) {
+        if (ReceiveRecord(&m, flags) < 0) {
             if (errno == EINTR) continue;
             if (errno == ENOMSG) {
                 SleepMs(wait_ms > 1 ? 1 : static_cast<unsigned>(wait_ms));

@@ -9,7 +9,7 @@
 // siblings and its tree walks recurse per node), checks that end tags match,
 // turns CDATA sections into escaped text, and drops all but the last of
 // repeated attributes, which readers take as the value that wins.
-#include "config/xml_doc.h"
+#include "util/xml_doc.h"
 
 #include <cstring>
 #include <string>

@@ -1,7 +1,7 @@
-// Command runners.  The child runs nothing but async-signal-safe calls
+// Starting programs without a shell.  The child runs nothing but async-signal-safe calls
 // before exec: it shares the parent's memory (vfork, or the clone that
 // posix_spawn uses), so it must not take locks or allocate.
-#include "system/spawn.h"
+#include "util/spawn.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -13,14 +13,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include "camcore/diag.h"
-#include "camcore/system.h"
-#include "diag/log.h"
 
 extern char** environ;
 
@@ -226,32 +220,3 @@ int SpawnWait(const char* file, const char* const argv[], std::string* out, int*
 }
 
 }  // namespace camcore
-
-extern "C" {
-
-int mysystem(const char* cmd) {
-    if (cmd == nullptr) return 1;
-    const char* argv[] = {"sh", "-c", cmd, nullptr};
-    int err = 0;
-    int status = camcore::SpawnWait("/bin/sh", argv, nullptr, &err);
-    if (err != 0) DebugPrint(DEBUG_LEVEL_ERROR, DEBUG_WAY_ALL, "failed execl: %s errno:%d\n", strerror(err), err);
-    return status;
-}
-
-int mysystem_with_param(const char* format, ...) {
-    if (format == nullptr) return 1;
-    char cmd[MYSYSTEM_CMD_SIZE];
-    va_list ap;
-    va_start(ap, format);
-    int n = vsnprintf(cmd, sizeof cmd, format, ap);
-    va_end(ap);
-    // A cut command could do something else entirely (a lost "&& ..." tail,
-    // a path cut short), so it is not run at all.
-    if (n < 0 || n >= static_cast<int>(sizeof cmd)) {
-        CAM_ERR("command of %d bytes is too long, not run\n\n", n);
-        return -1;
-    }
-    return mysystem(cmd);
-}
-
-}  // extern "C"
