@@ -3,14 +3,34 @@
 
 #include "camcore/diag.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include "diag/log.h"
 
 namespace camcore {
+namespace {
+
+// One relaxed load and a branch when no test has set a seam; a seam is a
+// constant the test defines, so its members need no ordering.
+std::atomic<const TimeSeam*> g_seam{nullptr};
+
+}  // namespace
+
+void SetTimeSeam(const TimeSeam* seam) { g_seam.store(seam, std::memory_order_relaxed); }
+
+void PollSleep(unsigned microseconds) {
+    const TimeSeam* seam = g_seam.load(std::memory_order_relaxed);
+    if (seam != nullptr && seam->poll_sleep != nullptr) return seam->poll_sleep(microseconds);
+    usleep(microseconds);
+}
 
 bool MonotonicMs(uint64_t* out) {
+    const TimeSeam* seam = g_seam.load(std::memory_order_relaxed);
+    if (seam != nullptr && seam->monotonic_ms != nullptr) return seam->monotonic_ms(out);
     struct timespec ts;
     if (clock_gettime(CLOCK_MONOTONIC, &ts) != 0) return false;
     *out = (uint64_t)ts.tv_sec * 1000u + (uint64_t)ts.tv_nsec / 1000000u;

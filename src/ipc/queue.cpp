@@ -1,6 +1,7 @@
 // Module queues: one SysV message queue per serving process.
 #include "camcore/diag.h"
 #include "camcore/ipc.h"
+#include "diag/clock.h"
 #include "ipc/msgwire.h"
 
 #include <sys/ipc.h>
@@ -50,7 +51,7 @@ int MsgInitWait(int project_id) {
     for (int tries = 0; tries < 1000; ++tries) {
         qid = msgget(key, 0);
         if (qid >= 0) break;
-        usleep(10 * 1000);
+        camcore::PollSleep(10 * 1000);
     }
     CAM_ERR("qid=%d, msgkey=%d, key=%#x\n\n", qid, project_id, (unsigned)key);
     return qid;

@@ -13,6 +13,7 @@
 #include "camcore/diag.h"
 #include "camcore/ipc.h"
 #include "util/xml_doc.h"
+#include "diag/clock.h"
 #include "ipc/msgwire.h"
 #include "util/spawn.h"
 #include "diag/log.h"
@@ -277,7 +278,7 @@ extern "C" int SysMsg_SendRecv(SystemMsgBuf* msg, unsigned timeout, int reboot) 
                         reply.reserved, seq, reply.src);
         }
         ++made;
-        usleep(kPollMicroseconds);
+        camcore::PollSleep(kPollMicroseconds);
     }
 
     CAM_ERR("wait reponse of cmd: %d src:%d time out, times=%d.\n\n", cmd, msg->src, made);
@@ -289,7 +290,7 @@ extern "C" int SysMsg_SendRecv(SystemMsgBuf* msg, unsigned timeout, int reboot) 
     CAM_ERR("mainctrl should  be restarted!!!\n\n");
     if (reboot) {
         CAM_ERR("%s: reboot. cmd %d, src %d \n\n", __FUNCTION__, msg->cmd, msg->src);
-        sleep(1);
+        camcore::PollSleep(1000000);
         RunFixed(kRebootForce);
     }
     return FailExchange(msg);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "camcore/diag.h"
+#include "support/output.h"
 #include "support/sandbox.h"
 
 #include <arpa/inet.h>
@@ -13,7 +14,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 namespace {
@@ -86,8 +86,9 @@ protected:
     int m_pid = -1;
 };
 
-const std::string kStamp = R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] )";
-const std::string kPrefix = R"(0x[0-9a-f]{8} )";
+// Shapes for camtest::Fits: the time stamp and the thread prefix.
+const std::string kStamp = "[####-##-## ##:##:##] ";
+const std::string kPrefix = "0x@@@@@@@@ ";
 
 }  // namespace
 
@@ -108,15 +109,13 @@ TEST_F(DebugServer, PrintsEveryChunkAndTimeZoneThenStopsOnTerm) {
     std::vector<std::string> lines = Lines(camtest::ReadFile(kLog));
     ASSERT_EQ(lines.size(), 7u) << camtest::ReadFile(kLog);
     const std::string proc3 = kStamp + "proc 3 level 1 way 7: ";
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex(proc3 + kPrefix + R"(\[main:12\]hello)"))) << lines[0];
+    EXPECT_TRUE(camtest::Fits(lines[0], proc3 + kPrefix + "[main:12]hello")) << lines[0];
     // 600 bytes: three chunks, the later two without a time.
-    EXPECT_TRUE(std::regex_match(lines[1], std::regex(proc3 + kPrefix + text.substr(0, 243)))) << lines[1];
+    EXPECT_TRUE(camtest::Fits(lines[1], proc3 + kPrefix + text.substr(0, 243))) << lines[1];
     EXPECT_EQ(lines[2], "[+] proc 3 level 1 way 7: " + text.substr(243, 254));
     EXPECT_EQ(lines[3], "[+] proc 3 level 1 way 7: " + text.substr(497));
-    EXPECT_TRUE(std::regex_match(lines[4], std::regex(kStamp + "proc 5 level 1 way 7: " + kPrefix + R"(two\\nlines)")))
-        << lines[4];
-    EXPECT_TRUE(std::regex_match(lines[5], std::regex(kStamp + "proc 3 level 8 way 5: " + kPrefix + R"(\[f:7\]failed)")))
-        << lines[5];
+    EXPECT_TRUE(camtest::Fits(lines[4], kStamp + "proc 5 level 1 way 7: " + kPrefix + "two\\nlines")) << lines[4];
+    EXPECT_TRUE(camtest::Fits(lines[5], kStamp + "proc 3 level 8 way 5: " + kPrefix + "[f:7]failed")) << lines[5];
     EXPECT_EQ(lines[6], "time zone from proc 3: CST-8");
 }
 

@@ -4,6 +4,7 @@
 
 #include "camcore/diag.h"
 #include "debug_listener.h"
+#include "support/fake_time.h"
 #include "support/output.h"
 #include "support/sandbox.h"
 
@@ -14,7 +15,6 @@
 #include <algorithm>
 #include <functional>
 #include <map>
-#include <regex>
 #include <set>
 #include <thread>
 #include <vector>
@@ -36,7 +36,7 @@ using camtest::Captured;
 TEST(DebugPrint, BeforeRegistrationGoesToStdoutWithThreadPrefix) {
     std::string out = Captured([] { DebugPrint(1, 7, "hello %d", 42); });
     EXPECT_EQ(out, ThreadPrefix() + "hello 42\n");
-    EXPECT_TRUE(std::regex_match(out.substr(0, 11), std::regex("0x[0-9a-f]{8} ")));
+    EXPECT_TRUE(camtest::Fits(out.substr(0, 11), "0x@@@@@@@@ ")) << out;
 
     // A long message on standard output is the same text, cut nowhere visible.
     std::string text = Text(600);
@@ -50,7 +50,7 @@ TEST(DebugPrint, PrefixIsElevenCharactersOnEveryThread) {
         std::thread t([&] { out = Captured([] { DebugPrint(1, 7, "x\n"); }); });
         t.join();
         ASSERT_EQ(out.size(), 13u) << out;
-        EXPECT_TRUE(std::regex_match(out, std::regex("0x[0-9a-f]{8} x\n"))) << out;
+        EXPECT_TRUE(camtest::Fits(out, "0x@@@@@@@@ x\n")) << out;
     }
 }
 
@@ -364,8 +364,25 @@ TEST(LevelFile, FirstPrintReadsTheFileOfTheRegisteredIndex) {
     }
 }
 
-// The one slow case: the level file is read again once more than 10 s of the
-// monotonic clock have passed, and not before.
+// On the stand-in clock, at the edge: 10 s after a read the file is not read
+// again, a millisecond later it is.
+TEST(LevelFile, ReReadOnlyPastTenSeconds) {
+    camtest::FakeTime clock;
+    camtest::WriteFile("/tmp/slog3", std::string("\x09\x00\x00\x00", 4));
+    ASSERT_EQ(DebugMsgDrvInit(3), 0);
+    DebugPrint(8, 7, "read");
+    EXPECT_EQ(debug_getlevel(), 9u);
+    camtest::WriteFile("/tmp/slog3", std::string("\x01\x00\x00\x00", 4));
+    clock.Advance(DEBUG_LEVEL_REREAD_MS);
+    DebugPrint(8, 7, "not yet");
+    EXPECT_EQ(debug_getlevel(), 9u);
+    clock.Advance(1);
+    DebugPrint(8, 7, "read again");
+    EXPECT_EQ(debug_getlevel(), 1u);
+}
+
+// The one slow case, on the real clock: the level file is read again once
+// more than 10 s of the monotonic clock have passed, and not before.
 TEST(LevelFile, ReReadAfterTenSeconds) {
     camtest::WriteFile("/tmp/slog3", std::string("\x09\x00\x00\x00", 4));
     ASSERT_EQ(DebugMsgDrvInit(3), 0);
@@ -468,7 +485,7 @@ TEST(DebugTime, LocalTimeText) {
     time_t before = time(nullptr);
     std::string text = debug_time();
     time_t after = time(nullptr);
-    EXPECT_TRUE(std::regex_match(text, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)"))) << text;
+    EXPECT_TRUE(camtest::Fits(text, "####-##-## ##:##:##")) << text;
     std::set<std::string> possible;
     for (time_t t = before; t <= after; ++t) possible.insert(format(t));
     EXPECT_TRUE(possible.count(text)) << text;

@@ -5,6 +5,7 @@
 #include "camcore/diag.h"
 #include "camcore/ipc.h"
 #include "ipc/msgwire.h"
+#include "support/fake_time.h"
 #include "support/output.h"
 #include "support/sandbox.h"
 
@@ -19,12 +20,12 @@
 #include <climits>
 #include <cstring>
 #include <functional>
-#include <regex>
 #include <vector>
 
 namespace {
 
 using camtest::Captured;
+using camtest::SaidLast;
 
 key_t Key(int id) { return ftok("/opt/ch", id); }
 
@@ -53,11 +54,11 @@ TEST(MsgInit, TwiceGivesTheSameQueueAndSaysSo) {
     EXPECT_EQ(second, first);
     char key[16];
     snprintf(key, sizeof key, "%#x", (unsigned)Key(5));
-    EXPECT_TRUE(std::regex_search(created, std::regex(R"(\[MsgInit:\d+\]create msg queue, qid=)" +
-                                                      std::to_string(first) + ", msgkey=5, key=" + key + "\n\n$")))
+    EXPECT_TRUE(SaidLast(created, "MsgInit",
+                         "create msg queue, qid=" + std::to_string(first) + ", msgkey=5, key=" + key + "\n\n"))
         << created;
-    EXPECT_TRUE(std::regex_search(opened, std::regex(R"(\[MsgInit:\d+\]open existed queue, qid=)" +
-                                                     std::to_string(first) + ", msgkey=5, key=" + key + "\n\n$")))
+    EXPECT_TRUE(SaidLast(opened, "MsgInit",
+                         "open existed queue, qid=" + std::to_string(first) + ", msgkey=5, key=" + key + "\n\n"))
         << opened;
     EXPECT_EQ(msgget(Key(5), 0), first);
 }
@@ -92,16 +93,16 @@ TEST(MsgInit, FtokFailureIsReported) {
         std::string out = Captured([&] { r = c.call(); });
         EXPECT_EQ(r, -1) << c.name;
         EXPECT_LT(GetCurrentTimeStamp_u64() - start, 10000u) << c.name;
-        EXPECT_TRUE(std::regex_search(out, std::regex(std::string(R"(\[)") + c.name + R"(:\d+\])" + c.text + "\n\n$")))
-            << c.name << ": " << out;
+        EXPECT_TRUE(SaidLast(out, c.name, c.text + "\n\n")) << c.name << ": " << out;
     }
     EXPECT_EQ(ShmCurrentSize(), 0u);
 }
 
+// On the real clock, once: the queue appears while the caller waits.
 TEST(MsgInitWait, ReturnsQueueCreatedLaterByAnotherProcess) {
     pid_t child = fork();
     if (child == 0) {
-        sleep(3);
+        usleep(300 * 1000);
         _exit(msgget(Key(6), IPC_CREAT | 0660) >= 0 ? 0 : 1);
     }
     int q = MsgInitWait(6);
@@ -112,17 +113,31 @@ TEST(MsgInitWait, ReturnsQueueCreatedLaterByAnotherProcess) {
     EXPECT_EQ(q, msgget(Key(6), 0));
 }
 
-// The one slow case: a queue that never appears.
+// Polls 10 ms apart: the queue is found on the try after it appears.
+TEST(MsgInitWait, FindsTheQueueOnTheTryAfterItAppears) {
+    camtest::FakeTime clock([](unsigned pauses) {
+        if (pauses == 250) msgget(Key(6), IPC_CREAT | 0660);
+    });
+    int q = MsgInitWait(6);
+    ASSERT_GE(q, 0);
+    EXPECT_EQ(q, msgget(Key(6), 0));
+    EXPECT_EQ(clock.Pauses(), 250u);
+    EXPECT_EQ(clock.PausedUs(), 250u * 10000u);
+}
+
+// A queue that never appears: 1000 tries 10 ms apart, then -1.
 TEST(MsgInitWait, GivesUpAfterTenSecondsWithoutCreating) {
     debug_setlevel(8);
-    uint64_t start = GetCurrentTimeStamp_u64();
+    camtest::FakeTime clock;
     int q = 0;
     std::string out = Captured([&] { q = MsgInitWait(7); });
     EXPECT_EQ(q, -1);
-    EXPECT_GE(GetCurrentTimeStamp_u64() - start, 10000u);  // it waited the whole time
+    EXPECT_EQ(clock.Pauses(), 1000u);
+    EXPECT_EQ(clock.PausedUs(), 10000000u);  // it waited the whole time
     EXPECT_EQ(msgget(Key(7), 0), -1);
-    EXPECT_TRUE(std::regex_search(out, std::regex(R"(\[MsgInitWait:\d+\]qid=-1, msgkey=7, key=0x[0-9a-f]+\n\n$)")))
-        << out;
+    char key[16];
+    snprintf(key, sizeof key, "%#x", (unsigned)Key(7));
+    EXPECT_TRUE(SaidLast(out, "MsgInitWait", std::string("qid=-1, msgkey=7, key=") + key + "\n\n")) << out;
 }
 
 TEST(MsgSendRecv, RecordsMatchTheKernelForm) {
@@ -228,8 +243,7 @@ TEST(MsgKill, RemovesTheQueueAndSaysSo) {
     int q = MsgInit(9);
     ASSERT_GE(q, 0);
     std::string out = Captured([&] { EXPECT_EQ(MsgKill(q), 0); });
-    EXPECT_TRUE(std::regex_search(out, std::regex(R"(\[MsgKill:\d+\]Kill queue id:)" + std::to_string(q) + "\n\n$")))
-        << out;
+    EXPECT_TRUE(SaidLast(out, "MsgKill", "Kill queue id:" + std::to_string(q) + "\n\n")) << out;
     EXPECT_EQ(msgget(Key(9), 0), -1);
     EXPECT_EQ(errno, ENOENT);
 }

@@ -3,8 +3,8 @@
 
 #include "camcore/diag.h"
 #include "camcore/ipc.h"
+#include "support/output.h"
 
-#include <regex>
 #include <thread>
 #include <vector>
 
@@ -18,9 +18,7 @@ TEST(SemHandle, InvalidHandleIsRefused) {
         testing::internal::CaptureStdout();
         EXPECT_EQ(o.op(0), -1) << o.name;
         std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_TRUE(std::regex_search(out, std::regex(std::string(R"(\[)") + o.name +
-                                                      R"(:\d+\]Invalid Semaphore handler\n\n$)")))
-            << out;
+        EXPECT_TRUE(camtest::SaidLast(out, o.name, "Invalid Semaphore handler\n\n")) << out;
     }
 }
 

@@ -12,7 +12,6 @@
 #include <climits>
 #include <cstring>
 #include <functional>
-#include <regex>
 #include <vector>
 
 namespace {
@@ -47,9 +46,15 @@ TEST(ShmInit, LessProcessFlagSizesTheSegmentOnce) {
     ASSERT_GE(id, 0);
     EXPECT_EQ(SegmentSize(id), 0x40000u);
     EXPECT_EQ(ShmCurrentSize(), 0x40000u);
-    EXPECT_TRUE(std::regex_search(out, std::regex(R"(\[ShmInit:\d+\]pid \d+ create shared memory id: )" +
-                                                  std::to_string(id) + R"(, shmkey=0x1, shmAddr=0x[0-9a-f]+\n\n$)")))
-        << out;
+    // The address in hexadecimal digits closes the output.
+    const std::string said = "pid " + std::to_string(getpid()) + " create shared memory id: " + std::to_string(id) +
+                             ", shmkey=0x1, shmAddr=0x";
+    const size_t at = camtest::SaidBy(out, "ShmInit", said);
+    ASSERT_NE(at, std::string::npos) << out;
+    const size_t hex = out.find(said, at) + said.size();
+    EXPECT_GT(out.size(), hex + 2) << out;
+    EXPECT_EQ(out.find_first_not_of("0123456789abcdef", hex), out.size() - 2) << out;
+    EXPECT_EQ(out.compare(out.size() - 2, 2, "\n\n"), 0) << out;
 
     // Without the flag the larger size is asked for; the smaller segment is opened.
     camtest::RemoveFile(LESS_PROCESS_FLAG);
@@ -141,8 +146,7 @@ TEST(ShmInitSize, FailureLeavesNoCurrentSegment) {
     ASSERT_EQ(ShmWrite(0, "x", 1), 0);
     // No segment with this key and none of size 0 can be made.
     std::string out = Captured([] { EXPECT_EQ(ShmInitSize(5, 0), -1); });
-    EXPECT_TRUE(std::regex_search(out, std::regex(R"(\[ShmInitSize:\d+\]shared memory id: -1, shmkey=5, PROCESS_KEY_END=22 \n\n$)")))
-        << out;
+    EXPECT_TRUE(camtest::SaidLast(out, "ShmInitSize", "shared memory id: -1, shmkey=5, PROCESS_KEY_END=22 \n\n")) << out;
     EXPECT_EQ(ShmCurrentSize(), 0u);
     EXPECT_EQ(ShmWrite(0, "x", 1), -1);
     unsigned char c = 0;
@@ -154,8 +158,8 @@ TEST(ShmInitSize, OpensExistingSegmentAndReleases) {
     int id = -1;
     std::string out = Captured([&] { id = ShmInitSize(2, 6144); });
     ASSERT_GE(id, 0);
-    EXPECT_TRUE(std::regex_search(out, std::regex(R"(\[ShmInitSize:\d+\]shared memory id: )" + std::to_string(id) +
-                                                  ", shmkey=2, PROCESS_KEY_END=22 \n\n$")))
+    EXPECT_TRUE(camtest::SaidLast(out, "ShmInitSize",
+                                  "shared memory id: " + std::to_string(id) + ", shmkey=2, PROCESS_KEY_END=22 \n\n"))
         << out;
     // Asking for more than exists opens what exists.
     EXPECT_EQ(ShmInitSize(2, 1 << 20), id);

@@ -12,6 +12,7 @@
 
 #include "camcore/diag.h"
 #include "camcore/media.h"
+#include "diag/clock.h"
 #include "support/output.h"
 #include "support/sandbox.h"
 
@@ -253,12 +254,19 @@ TEST(AudioStatus, FileRoundTrip) {
     EXPECT_DOUBLE_EQ(GetTimeStampU64FromU64pts(static_cast<uint32_t>(us), static_cast<uint32_t>(us >> 32)), 1.0);
 }
 
+uint64_t g_fake_ms = 5000000;
+bool FakeMs(uint64_t* out) {
+    *out = g_fake_ms;
+    return true;
+}
+
 TEST(MediaStatic, RatesOverTheInterval) {
+    const camcore::TimeSeam seam = {FakeMs, nullptr};
+    camcore::SetTimeSeam(&seam);
     MediaStatic s;
     MediaStatic_init(&s);
     for (int i = 0; i < 25; ++i) MediaStatic_saveFrame(&s, 4000, i == 0);
-    // One second ago, without sleeping for it.
-    s.start_ms = s.interval_start_ms = GetCurrentTimeStamp() - 1000;
+    g_fake_ms += 1000;   // one second later, without sleeping for it
     std::string said = camtest::Captured([&] { EXPECT_EQ(MediaStatic_cal(0, &s, 1, 0), 0); });
     EXPECT_EQ(s.fps_interval, 25);
     EXPECT_EQ(s.kbps_interval, 800);
@@ -274,13 +282,20 @@ TEST(MediaStatic, RatesOverTheInterval) {
     EXPECT_EQ(s.frames_interval, 0u);
     EXPECT_EQ(s.frames_all, 25u);
 
+    // No time elapsed gives 0, not a division by zero.
+    MediaStatic_saveFrame(&s, 4000, 0);
+    camtest::Captured([&] { MediaStatic_cal(2, &s, 0, 0); });
+    EXPECT_EQ(s.fps_interval, 0);
+    EXPECT_EQ(s.kbps_interval, 0);
+
     // Large byte counts do not wrap the bit rate (4e9 bytes over 10 s).
     MediaStatic z;
     MediaStatic_init(&z);
     z.bytes_all = 4000000000u;
-    z.start_ms = GetCurrentTimeStamp() - 10000;
+    g_fake_ms += 10000;
     camtest::Captured([&] { MediaStatic_cal(2, &z, 0, 0); });
-    EXPECT_NEAR(z.kbps_all, 3200000, 3200);
+    EXPECT_EQ(z.kbps_all, 3200000);
+    camcore::SetTimeSeam(nullptr);
 }
 
 }  // namespace

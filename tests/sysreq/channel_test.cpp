@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/fake_time.h"
 #include "support/sandbox.h"
 #include "sysreq/channel.h"
 #include "sysreq_support.h"
@@ -44,9 +45,11 @@ TEST(SysReqClosed, RequestsFailBeforeInitAndSendNothing) {
 
 TEST(SysReqInit, FailsAfterWaitingWhenNoServerQueueExists) {
     debug_setlevel(DEBUG_LEVEL_INFO | DEBUG_LEVEL_ERROR);
+    camtest::FakeTime clock;
     int r = 0;
     std::string out = Captured([&] { r = SystemMsgDrvInit(kClient); });
     EXPECT_EQ(r, -1);
+    EXPECT_EQ(clock.PausedUs(), 10000000u);  // the whole wait for the queue
     EXPECT_THAT(out, HasSubstr("Msg_Init fail"));
     EXPECT_FALSE(camcore::sysreq::IsOpen());
     void* data = nullptr;
@@ -146,9 +149,12 @@ class SysReqTimeOut : public OpenChannel, public ::testing::WithParamInterface<T
 // No one serves queue 1: the exchange gives up after its polls.
 TEST_P(SysReqTimeOut, ReportsThePollsMadeAndClearsTheRecord) {
     SystemMsgBuf m = camcore::sysreq::MakeRequest(9004, 6, 12);
+    camtest::FakeTime clock;
     int r = 0;
     std::string out = Captured([&] { r = SysMsg_SendRecv(&m, GetParam().timeout, 0); });
     EXPECT_EQ(r, -1);
+    EXPECT_EQ(clock.Pauses(), static_cast<unsigned>(GetParam().polls));
+    EXPECT_EQ(clock.PausedUs(), GetParam().polls * 10000ull);  // 10 ms apart
     EXPECT_EQ(m.flag, 0);
     EXPECT_EQ(m.result, -1);
     EXPECT_EQ(m.length, 0);
@@ -237,10 +243,13 @@ TEST_P(SysReqRecovery, TimeOutRebootsOnlyWhenAskedAndNoUpdateRuns) {
     if (c.updating_firmware) camtest::WriteFile("/tmp/updating_firmware", "");
     camtest::ClearRecordedCommands();
     SystemMsgBuf m = camcore::sysreq::MakeRequest(104, 0, 0);
+    camtest::FakeTime clock;
     int r = 0;
     std::string out = Captured([&] { r = SysMsg_SendRecv(&m, 1, c.reboot); });
     EXPECT_EQ(r, -1);
     EXPECT_EQ(Recorded("reboot -f"), c.expect_reboot);
+    // 100 polls of 10 ms, and a second's pause before the reboot.
+    EXPECT_EQ(clock.PausedUs(), 1000000u + (c.expect_reboot ? 1000000u : 0u));
     if (c.updating_firmware) {
         EXPECT_THAT(out, HasSubstr("updating firmware, don't reboot!!!"));
         EXPECT_THAT(out, Not(HasSubstr("mainctrl should  be restarted")));
@@ -475,12 +484,22 @@ TEST_F(SysReq, WriteCopiesTheDocumentIntoTheSlot) {
     EXPECT_THAT(out, Not(HasSubstr("DeviceName")));  // documents are never printed
 }
 
+// The answer comes after 3.5 s, past the usual 3 s, and is still taken.
 TEST_F(SysReq, WriteOfTheVideoCaptureSettingsWaitsLonger) {
-    Responder server([](const SystemMsgBuf& req, Responder& self) {
-        usleep(3500 * 1000);  // past the usual 3 s
-        self.Reply(req, 0);
+    const int qid = qid_;
+    camtest::FakeTime clock([qid](unsigned pauses) {
+        if (pauses != 350) return;
+        SystemMsgBuf req;
+        if (camcore::QueueRecv(qid, PROC_SYSTEM, &req, SYSMSG_RECORD_SIZE, IPC_NOWAIT) < 0) return;
+        req.type = req.src;
+        req.result = 0;
+        camcore::QueueSend(qid, &req, SYSMSG_RECORD_SIZE, IPC_NOWAIT);
     });
     EXPECT_EQ(MsgSetModuleConfig(524, "<IPCConfig/>"), 0);
+    EXPECT_EQ(clock.Pauses(), 350u);
+    // Unanswered, it gives up after 10 s.
+    std::string out = Captured([] { EXPECT_EQ(MsgSetModuleConfig(524, "<IPCConfig/>"), -1); });
+    EXPECT_THAT(out, HasSubstr("wait reponse of cmd: 524 src:3 time out, times=1000.\n\n"));
 }
 
 TEST_F(SysReq, MalformedDocumentIsNotSent) {

@@ -10,12 +10,12 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "camcore/system.h"
 #include "peer.h"
+#include "support/output.h"
 #include "support/sandbox.h"
 #include "system/procfs.h"
 #include "util/spawn.h"
@@ -214,8 +214,8 @@ TEST(KillProcess, EndsARealChild) {
     EXPECT_EQ(killprocess("sleep"), 1);
     const std::string out = testing::internal::GetCapturedStdout();
     // Both reports carry the public function's name.
-    EXPECT_TRUE(std::regex_search(out, std::regex(R"(\[killprocess:[0-9]+\]start to kill sleep\.\.\.\n\n)"))) << out;
-    EXPECT_TRUE(std::regex_search(out, std::regex(R"(\[killprocess:[0-9]+\]sleep stop ok!!!\n\n)"))) << out;
+    EXPECT_NE(camtest::SaidBy(out, "killprocess", "start to kill sleep...\n\n"), std::string::npos) << out;
+    EXPECT_NE(camtest::SaidBy(out, "killprocess", "sleep stop ok!!!\n\n"), std::string::npos) << out;
     int st = 0;
     ASSERT_EQ(waitpid(pid, &st, 0), pid);
     ASSERT_TRUE(WIFSIGNALED(st));
@@ -277,8 +277,7 @@ TEST(KillProcess, ForceUsesSignal9FromTheStart) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(killprocess_force("stubborn_peer"), 1);
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(std::regex_search(out, std::regex(R"(\[killprocess_force:[0-9]+\]stubborn_peer stop ok!!!\n\n)")))
-        << out;
+    EXPECT_NE(camtest::SaidBy(out, "killprocess_force", "stubborn_peer stop ok!!!\n\n"), std::string::npos) << out;
     int st = peer.Reap();
     ASSERT_TRUE(WIFSIGNALED(st));
     EXPECT_EQ(WTERMSIG(st), SIGKILL);
