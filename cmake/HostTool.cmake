@@ -6,7 +6,7 @@
 function(camcore_host_tool name src)
   if(CMAKE_CROSSCOMPILING)
     find_program(CAMCORE_HOST_CXX NAMES c++ g++ clang++ REQUIRED NO_CMAKE_FIND_ROOT_PATH)
-    set(out ${CMAKE_CURRENT_BINARY_DIR}/${name})
+    set(out ${CMAKE_CURRENT_BINARY_DIR}/${name}-host)
     add_custom_command(OUTPUT ${out}
       COMMAND ${CAMCORE_HOST_CXX} -std=c++17 -O2 -Wall -Wextra -Werror -o ${out} ${src}
       DEPENDS ${src}
