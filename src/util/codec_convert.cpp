@@ -1,9 +1,9 @@
 // GB2312/GBK and BIG5 conversions of single characters and of texts, and the
 // cache in front of the UTF-8 to GB2312 text conversion.
-#include <condition_variable>
+#include <semaphore.h>
+
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <string>
 
 #include "camcore/charset.h"
@@ -18,27 +18,24 @@ namespace {
 enum class Column { kGbk, kBig5 };
 
 // Serialises whole conversions with their lazy load of the codec map.  A
-// flag rather than a plain mutex, so UnLockCodecs may release it from any
+// semaphore rather than a mutex, so UnLockCodecs may release it from any
 // thread without undefined behaviour.
 class CodecsLock {
 public:
+    CodecsLock() { sem_init(&sem_, 0, 1); }
     void Lock() {
-        std::unique_lock<std::mutex> l(m_);
-        cv_.wait(l, [this] { return !held_; });
-        held_ = true;
+        while (sem_wait(&sem_) != 0) {
+        }
     }
     void Unlock() {
-        {
-            std::lock_guard<std::mutex> l(m_);
-            held_ = false;
-        }
-        cv_.notify_one();
+        int v = 0;
+        // Releasing a lock nobody holds leaves it free, not doubly free.
+        if (sem_getvalue(&sem_, &v) == 0 && v > 0) return;
+        sem_post(&sem_);
     }
 
 private:
-    std::mutex m_;
-    std::condition_variable cv_;
-    bool held_ = false;
+    sem_t sem_;
 };
 
 CodecsLock& Codecs() {
@@ -60,6 +57,10 @@ inline uint16_t CodeOf(const CHAR_CODEC_STRU* r, Column c) {
 
 inline const CHAR_CODEC_STRU* FindCodeLocked(Column c, uint16_t code) {
     return c == Column::kGbk ? codec::FindGbkLocked(code) : codec::FindBig5Locked(code);
+}
+
+inline const codec::Index16& CodeIndex(const codec::Indexes& x, Column c) {
+    return c == Column::kGbk ? x.by_gbk : x.by_big5;
 }
 
 // One UTF-8 character to its two-byte code; 0 when it has none.
@@ -129,7 +130,9 @@ int CacheAddLocked(const char* utf8, const char* gb, int len, const char* func) 
         CAM_LOG_AS(func, DEBUG_LEVEL_INFO, "utf8_2_gb2312_map_add success(index = %d)\n\n", i);
         return 0;
     }
-    CAM_LOG_AS(func, DEBUG_LEVEL_ERROR, "utf8_2_gb2312_map_add fail(index = %d)\n\n", UTF8_GB2312_MAP_SLOTS);
+    // Every conversion after the tenth text comes here: no call when quiet.
+    if (debug_getlevel() & DEBUG_LEVEL_ERROR)
+        CAM_LOG_AS(func, DEBUG_LEVEL_ERROR, "utf8_2_gb2312_map_add fail(index = %d)\n\n", UTF8_GB2312_MAP_SLOTS);
     return -1;
 }
 
@@ -152,30 +155,36 @@ int EncodeText(Column c, const char* in, char* out, int cap, bool* cut, const ch
     int o = 0;
     *cut = false;
     FontLockGuard g(codec::CodecLock());
+    const codec::Index16& by_unicode = codec::IndexesLocked().by_unicode;
+    const bool verbose = InfoOn();
     size_t i = 0;
     uint32_t packed = 0;
-    for (int step; (step = NextUtf8(s, &i, &packed)) != 0;) {
-        if (step < 0) continue;
-        if (packed < 0x80) {
+    for (;;) {
+        const uint8_t b = s[i];
+        if (b == 0) break;
+        if (b < 0x80) {
             if (o + 1 > cap) {
                 *cut = true;
                 break;
             }
-            out[o++] = static_cast<char>(packed);
+            out[o++] = static_cast<char>(b);
+            ++i;
             continue;
         }
+        if (NextUtf8(s, &i, &packed) < 0) continue;
         if (o + 2 > cap) {
             *cut = true;
             break;
         }
-        const uint16_t code = CodeOf(codec::FindUnicodeLocked(utf8_to_unicode(packed)), c);
+        // A code point above the BMP decodes as 0, which no record has.
+        const uint16_t code = CodeOf(by_unicode.Find(static_cast<uint16_t>(PackedToUnicode(packed))), c);
         if (code == 0) {
-            CODEC_INFO_AS(func, "not found %#x\n", packed);
+            if (verbose) CAM_LOG_AS(func, DEBUG_LEVEL_INFO, "not found %#x\n", packed);
             continue;
         }
         out[o++] = static_cast<char>(code >> 8);
         out[o++] = static_cast<char>(code & 0xFF);
-        CODEC_INFO_AS(func, "got gbk: %#x\n", code);
+        if (verbose) CAM_LOG_AS(func, DEBUG_LEVEL_INFO, "got gbk: %#x\n", code);
     }
     out[o] = '\0';
     return o;
@@ -187,6 +196,7 @@ int DecodeText(Column c, const char* in, char* out, int cap, bool* cut) {
     int o = 0;
     *cut = false;
     FontLockGuard g(codec::CodecLock());
+    const codec::Index16& by_code = CodeIndex(codec::IndexesLocked(), c);
     for (size_t i = 0; s[i] != 0;) {
         const uint8_t b = s[i];
         if (b < 0x80) {
@@ -205,16 +215,15 @@ int DecodeText(Column c, const char* in, char* out, int cap, bool* cut) {
         if (s[i + 1] == 0) break;  // first byte of a code cut by the end
         const uint16_t code = static_cast<uint16_t>((b << 8) | s[i + 1]);
         i += 2;
-        const CHAR_CODEC_STRU* r = FindCodeLocked(c, code);
+        const CHAR_CODEC_STRU* r = by_code.Find(code);
         if (r == nullptr) continue;
-        uint8_t bytes[4];
-        const int n = GetUtf8ValueU8(r->utf8, bytes);
+        const uint32_t u = r->utf8;
+        const int n = u >= 0x1000000u ? 4 : u >= 0x10000u ? 3 : u >= 0x100u ? 2 : 1;
         if (o + n > cap) {
             *cut = true;
             break;
         }
-        memcpy(out + o, bytes, static_cast<size_t>(n));
-        o += n;
+        for (int k = n - 1; k >= 0; --k) out[o++] = static_cast<char>(u >> (8 * k));
     }
     out[o] = '\0';
     return o;

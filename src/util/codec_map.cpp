@@ -1,7 +1,6 @@
 // The codec map: codec files read into an ordered map of heap records, with
 // a flat index by code point and by each two-byte column so that the string
 // converters make no tree walk or linear scan per character.
-#include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -21,32 +20,9 @@ namespace {
 
 using Map = std::map<uint32_t, CHAR_CODEC_STRU*>;
 
-// Two-level table over a 16-bit key; pages exist only where keys do.
-class Index16 {
-public:
-    void Clear() {
-        for (auto& p : pages_) p.reset();
-    }
-    // Keeps the first record set for a key.
-    void SetFirst(uint16_t key, const CHAR_CODEC_STRU* rec) {
-        auto& page = pages_[key >> 8];
-        if (!page) page = std::make_unique<Page>(Page{});
-        const CHAR_CODEC_STRU*& slot = (*page)[key & 0xFF];
-        if (slot == nullptr) slot = rec;
-    }
-    const CHAR_CODEC_STRU* Find(uint16_t key) const {
-        const auto& page = pages_[key >> 8];
-        return page ? (*page)[key & 0xFF] : nullptr;
-    }
-
-private:
-    using Page = std::array<const CHAR_CODEC_STRU*, 256>;
-    std::array<std::unique_ptr<Page>, 256> pages_;
-};
-
 struct State {
     Map map;
-    Index16 by_unicode, by_gbk, by_big5;
+    Indexes index;
     bool index_stale = false;
 };
 
@@ -61,15 +37,15 @@ State& S() {
 
 void RebuildIndexLocked() {
     State& s = S();
-    s.by_unicode.Clear();
-    s.by_gbk.Clear();
-    s.by_big5.Clear();
+    s.index.by_unicode.Clear();
+    s.index.by_gbk.Clear();
+    s.index.by_big5.Clear();
     // Key order: for a code that two records share, the lower code point wins.
     for (const auto& kv : s.map) {
         const CHAR_CODEC_STRU* r = kv.second;
-        if (kv.first < 0x10000) s.by_unicode.SetFirst(static_cast<uint16_t>(kv.first), r);
-        if (r->gbk != 0) s.by_gbk.SetFirst(r->gbk, r);
-        if (r->big5 != 0) s.by_big5.SetFirst(r->big5, r);
+        if (kv.first < 0x10000) s.index.by_unicode.SetFirst(static_cast<uint16_t>(kv.first), r);
+        if (r->gbk != 0) s.index.by_gbk.SetFirst(r->gbk, r);
+        if (r->big5 != 0) s.index.by_big5.SetFirst(r->big5, r);
     }
     s.index_stale = false;
 }
@@ -90,9 +66,14 @@ uint32_t EncodeAny(uint32_t cp) {
 
 CFontMutex& CodecLock() { return g_codec_lock; }
 
+const Indexes& IndexesLocked() {
+    FreshIndexLocked();
+    return S().index;
+}
+
 const CHAR_CODEC_STRU* FindUnicodeLocked(uint32_t cp) {
     FreshIndexLocked();
-    if (cp < 0x10000) return S().by_unicode.Find(static_cast<uint16_t>(cp));
+    if (cp < 0x10000) return S().index.by_unicode.Find(static_cast<uint16_t>(cp));
     auto it = S().map.find(cp);
     return it == S().map.end() ? nullptr : it->second;
 }
@@ -100,13 +81,13 @@ const CHAR_CODEC_STRU* FindUnicodeLocked(uint32_t cp) {
 const CHAR_CODEC_STRU* FindGbkLocked(uint16_t code) {
     if (code == 0) return nullptr;
     FreshIndexLocked();
-    return S().by_gbk.Find(code);
+    return S().index.by_gbk.Find(code);
 }
 
 const CHAR_CODEC_STRU* FindBig5Locked(uint16_t code) {
     if (code == 0) return nullptr;
     FreshIndexLocked();
-    return S().by_big5.Find(code);
+    return S().index.by_big5.Find(code);
 }
 
 void ForEach(void (*f)(const CHAR_CODEC_STRU* rec, void* arg), void* arg) {
@@ -151,14 +132,16 @@ int ReadCodec(const char* path) {
                 ++skipped;
                 continue;
             }
-            auto it = s.map.find(rec.unicode);
-            if (it != s.map.end()) {
+            // Files are written in key order: appending at the end is the common case.
+            auto it = !s.map.empty() && rec.unicode > s.map.rbegin()->first ? s.map.end()
+                                                                            : s.map.lower_bound(rec.unicode);
+            if (it != s.map.end() && it->first == rec.unicode) {
                 *it->second = rec;
             } else {
                 auto* copy = static_cast<CHAR_CODEC_STRU*>(malloc(sizeof rec));
                 if (copy == nullptr) continue;
                 *copy = rec;
-                s.map.emplace(rec.unicode, copy);
+                s.map.emplace_hint(it, rec.unicode, copy);
             }
             s.index_stale = true;
         }
@@ -191,9 +174,9 @@ void codec_deinit(void) {
     State& s = S();
     for (auto& kv : s.map) free(kv.second);
     s.map.clear();
-    s.by_unicode.Clear();
-    s.by_gbk.Clear();
-    s.by_big5.Clear();
+    s.index.by_unicode.Clear();
+    s.index.by_gbk.Clear();
+    s.index.by_big5.Clear();
     s.index_stale = false;
     g_codecs_loaded.store(false);
 }

@@ -1,5 +1,6 @@
 // UTF-8 sequences, packed values and code points.
 #include "camcore/charset.h"
+#include "util/utf8_walk.h"
 
 extern "C" {
 
@@ -34,23 +35,7 @@ int GetUtf8ValueU8(uint32_t packed, uint8_t* out) {
     return n;
 }
 
-uint32_t utf8_to_unicode(uint32_t packed) {
-    switch (GetUtf8Bytes2(packed)) {
-    case 1:
-        return packed;
-    case 2: {
-        const uint32_t b0 = (packed >> 8) & 0xFF, b1 = packed & 0xFF;
-        if ((b1 & 0xC0) != 0x80) return 0;
-        return ((b0 & 0x1F) << 6) | (b1 & 0x3F);
-    }
-    case 3: {
-        const uint32_t b0 = (packed >> 16) & 0xFF, b1 = (packed >> 8) & 0xFF, b2 = packed & 0xFF;
-        return ((b0 & 0x0F) << 12) | ((b1 & 0x3F) << 6) | (b2 & 0x3F);
-    }
-    default:
-        return 0;
-    }
-}
+uint32_t utf8_to_unicode(uint32_t packed) { return camcore::PackedToUnicode(packed); }
 
 uint32_t unicode_to_utf8(uint32_t cp) {
     if (cp < 0x80) return cp;

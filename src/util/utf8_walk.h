@@ -8,6 +8,17 @@
 
 namespace camcore {
 
+// utf8_to_unicode, inline for the text walks.
+inline uint32_t PackedToUnicode(uint32_t packed) {
+    if (packed < 0x100) return packed;
+    if (packed < 0x10000) {
+        if ((packed & 0xC0) != 0x80) return 0;
+        return ((packed >> 2) & 0x7C0) | (packed & 0x3F);
+    }
+    if (packed < 0x1000000) return ((packed >> 4) & 0xF000) | ((packed >> 2) & 0xFC0) | (packed & 0x3F);
+    return 0;
+}
+
 // At s[*i]: 0 at the terminator; 1 for a character, with its bytes packed
 // in *packed and *i past it; -1 for a byte that starts no whole character
 // (a stray continuation, a lead whose sequence is cut or broken), with *i
