@@ -15,6 +15,7 @@
 #include "camcore/osd.h"
 #include "diag/log.h"
 #include "osd/glyph_maps.h"
+#include "util/codec_map.h"
 #include "util/font_file.h"
 #include "util/utf8_walk.h"
 
@@ -188,8 +189,11 @@ int ReadFontToUsing(const char* path) { return ReadInto(path, true, __FUNCTION__
 int font_init(void) {
     const uint32_t n = LoadFullMap();
     g_fonts_loaded.store(true);
-    // The converters trust the loaded mark, so it follows the codec files.
+    // The converters trust the loaded mark, so it follows the codec files;
+    // under the codecs lock, so no conversion's own load and unload crosses it.
+    codec::LockCodecs();
     codec_init();
+    UnLockCodecs();
     CAM_INFO("Get char count=%u\n\n", n);
     return 0;
 }

@@ -232,4 +232,26 @@ TEST_F(SmallCodecs, UnLockCodecsFreesALockTakenElsewhere) {
     EXPECT_EQ(ToGb("中"), "\xD6\xD0");
 }
 
+// Conversions on several threads, each loading and freeing the map for its
+// own span, all see the whole map.
+TEST_F(SmallCodecs, ConcurrentConversionsEachSeeTheWholeMap) {
+    std::vector<std::thread> threads;
+    std::vector<int> wrong(4, 0);
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t, &wrong] {
+            char out[CODEC_STR_OUT_SIZE];
+            for (int i = 0; i < 100; ++i) {
+                const std::string text = "中" + std::to_string(t * 1000 + i) + "°";
+                if (str_utf8_2_gb2312(text.c_str(), out) != static_cast<int>(text.size()) - 1 ||
+                    std::string(out).substr(0, 2) != "\xD6\xD0")
+                    ++wrong[static_cast<size_t>(t)];
+                if (str_gb2312_2_utf8("\xD6\xD0\xA1\xE3", out, sizeof out) != 5) ++wrong[static_cast<size_t>(t)];
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    for (int t = 0; t < 4; ++t) EXPECT_EQ(wrong[static_cast<size_t>(t)], 0) << t;
+    EXPECT_EQ(codec_is_loaded(), 0);
+}
+
 }  // namespace
