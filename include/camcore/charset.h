@@ -18,7 +18,7 @@
 #define FONT_DIR_COUNT     3
 #define CODEC_FILE_FORMAT  "%s/%s.codecmap"
 #define FONT_FILE_FORMAT   "%s/%s"
-/* Converted texts hold at most this many bytes and a terminator. */
+/* Output buffer of the text converters: 199 bytes and a terminator. */
 #define CODEC_STR_OUT_SIZE 200
 #define UTF8_GB2312_MAP_SLOTS 10
 #define UTF8_GB2312_MAP_TEXT  256
