@@ -83,5 +83,6 @@ install(FILES ${CMAKE_BINARY_DIR}/camcore.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}
 set(CAMCORE_FONT_INSTALL_DIR "/opt/ch" CACHE STRING "Device directory of the glyph and codec files")
 set(_osd_data_dir ${CMAKE_BINARY_DIR}/osd-data)
 install(FILES ${_osd_data_dir}/unicode_16x16-ch.font ${_osd_data_dir}/unicode_16x16-en.font
-              ${_osd_data_dir}/unicode_16x16-ru.font ${_osd_data_dir}/unicode_16x16-ch.font.codecmap
+              ${_osd_data_dir}/unicode_16x16-ru.font ${_osd_data_dir}/unicode_16x16_jp.font
+              ${_osd_data_dir}/unicode_16x16-ko.font ${_osd_data_dir}/unicode_16x16-ch.font.codecmap
         DESTINATION ${CAMCORE_FONT_INSTALL_DIR} COMPONENT osd_data EXCLUDE_FROM_ALL OPTIONAL)

@@ -28,9 +28,9 @@ std::vector<uint32_t> CodePoints(const std::string& text) {
 }
 
 // The calendar words, ASCII, and a sample of common Chinese (simplified and
-// traditional) and Cyrillic text.
+// traditional), Cyrillic, kana and Hangul text.
 std::vector<uint32_t> Needed() {
-    std::string text = "年月日时分秒中国國臺灣攝像機通道一号ЖЁжё";
+    std::string text = "年月日时分秒中国國臺灣攝像機通道一号ЖЁжёあいアイ카메라한국";
     for (int d = 0; d < 7; ++d) text += std::string(week_day_chs[d]) + week_day_rus[d];
     text += std::string(am_pm_chs[0]) + am_pm_chs[1];
     std::vector<uint32_t> cps = CodePoints(text);
@@ -42,7 +42,8 @@ class GeneratedGlyphs : public ::testing::Test {
 protected:
     void SetUp() override {
         debug_setlevel(DEBUG_LEVEL_ERROR);
-        for (const char* f : {"unicode_16x16-ch.font", "unicode_16x16-en.font", "unicode_16x16-ru.font"})
+        for (const char* f : {"unicode_16x16-ch.font", "unicode_16x16-en.font", "unicode_16x16-ru.font",
+                              "unicode_16x16_jp.font", "unicode_16x16-ko.font"})
             camtest::InstallFontData(f);
         camtest::InstallFontData("unicode_16x16-ch.font.codecmap");
         ASSERT_EQ(font_init(), 0);

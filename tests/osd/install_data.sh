@@ -6,7 +6,8 @@ set -euo pipefail
 build=${1:?usage: install_data.sh <build-dir>}
 root=$(mktemp -d /tmp/osd-root.XXXXXX)
 DESTDIR=$root cmake --install "$build" --component osd_data >/dev/null
-for f in unicode_16x16-ch.font unicode_16x16-en.font unicode_16x16-ru.font unicode_16x16-ch.font.codecmap; do
+for f in unicode_16x16-ch.font unicode_16x16-en.font unicode_16x16-ru.font unicode_16x16_jp.font \
+         unicode_16x16-ko.font unicode_16x16-ch.font.codecmap; do
     cmp "$build/osd-data/$f" "$root/opt/ch/$f" || { echo "FAIL: $f not installed in /opt/ch"; exit 1; }
 done
 plain=$(mktemp -d /tmp/osd-plain.XXXXXX)
