@@ -74,3 +74,15 @@ endforeach()
 
 configure_file(${CMAKE_SOURCE_DIR}/cmake/camcore.pc.in ${CMAKE_BINARY_DIR}/camcore.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/camcore.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# The glyph and codec files (tools/osd_data) go where the library loads them
+# from on the device.  The path is absolute, so they form a component of
+# their own that a plain install leaves out: install them into a firmware
+# root file system with
+#   DESTDIR=<rootfs> cmake --install <build> --component osd_data
+set(CAMCORE_FONT_INSTALL_DIR "/opt/ch" CACHE STRING "Device directory of the glyph and codec files")
+set(_osd_data_dir ${CMAKE_BINARY_DIR}/osd-data)
+install(FILES ${_osd_data_dir}/unicode_16x16-ch.font ${_osd_data_dir}/unicode_16x16-en.font
+              ${_osd_data_dir}/unicode_16x16-ru.font ${_osd_data_dir}/unicode_16x16_jp.font
+              ${_osd_data_dir}/unicode_16x16-ko.font ${_osd_data_dir}/unicode_16x16-ch.font.codecmap
+        DESTINATION ${CAMCORE_FONT_INSTALL_DIR} COMPONENT osd_data EXCLUDE_FROM_ALL OPTIONAL)
