@@ -32,7 +32,7 @@ if [ -n "$cc" ]; then
     # Functions: the prototypes the compiler saw in the public headers.
     "$cc" -std=c99 -I"$inc" -aux-info "$work/aux" -c "$work/all.c" -o "$work/all.o"
     grep -F "$inc/camcore/" "$work/aux" | grep ' extern ' |
-        sed -E 's/^.*[^A-Za-z0-9_]([A-Za-z_][A-Za-z0-9_]*) \(.*$/\1/' >"$work/declared"
+        sed -E 's/^[^(]*[^A-Za-z0-9_]([A-Za-z_][A-Za-z0-9_]*) \(.*$/\1/' >"$work/declared"
     # Variables: extern declarations of the public headers without a
     # parameter list (the line markers tell which header a line comes from).
     "$cc" -std=c99 -I"$inc" -E "$work/all.c" |

@@ -6,7 +6,7 @@
 # A folder of src/ missing from the table fails too: each new subsystem is
 # given its floor here (and in the README's layout table).
 set(FLOOR_base 0)  # include/camcore/base.h, below everything
-foreach(s util diag ipc)
+foreach(s util diag ipc charset)
   set(FLOOR_${s} 1)
 endforeach()
 foreach(s system capability storage hwio config)
