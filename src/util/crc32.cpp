@@ -99,9 +99,14 @@ constexpr BraidTables MakeBraidTables() {
 
 constexpr BraidTables kBraid = MakeBraidTables();
 
+// Four bytes as a little-endian word: the first byte is the low one, as the
+// register takes them.
 inline uint32_t Load32(const uint8_t* p) {
     uint32_t v;
     std::memcpy(&v, p, 4);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    v = __builtin_bswap32(v);
+#endif
     return v;
 }
 
@@ -127,9 +132,9 @@ __attribute__((noinline, aligned(512))) uint32_t Braid(uint32_t crc, const uint8
     const uint8_t* last = p + (blocks - 1) * kBlock;
     // Lane i holds what is to be added into word i of the next block.
     uint32_t c0 = crc, c1 = 0, c2 = 0, c3 = 0, c4 = 0;
-#define CAMCORE_CRC_LANE(c, off)                           \
-    do {                                                   \
-        uint32_t w_ = Load32(p + (off)) ^ (c);             \
+#define CAMCORE_CRC_LANE(c, off)                                        \
+    do {                                                                \
+        uint32_t w_ = Load32(p + (off)) ^ (c);                          \
         (c) = lo[w_ & 0x7FF] ^ mid[(w_ >> 11) & 0x7FF] ^ hi[w_ >> 22]; \
     } while (0)
     static_assert(kLanes == 5, "the loop below is written for five lanes");
@@ -154,7 +159,6 @@ __attribute__((noinline, aligned(512))) uint32_t Braid(uint32_t crc, const uint8
 
 // Runs the register (not inverted) over the bytes, without the multiply.
 uint32_t UpdatePortable(uint32_t c, const uint8_t* p, size_t n) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     // Align to 4 bytes so the word loads are cheap on the camera's core.
     while (n > 0 && (reinterpret_cast<uintptr_t>(p) & 3u) != 0) {
         c = Byte(c, *p++);
@@ -162,7 +166,6 @@ uint32_t UpdatePortable(uint32_t c, const uint8_t* p, size_t n) {
     }
     if (n >= 2 * kBlock) c = Braid(c, &p, &n);
     for (; n >= 4; n -= 4, p += 4) c = Word(c, Load32(p));
-#endif
     while (n-- > 0) c = Byte(c, *p++);
     return c;
 }
