@@ -233,11 +233,16 @@ void tps_MD5Update(tps_MD5_CTX* ctx, const uint8_t* data, uint32_t len) {
 
     uint32_t part = 64 - index, i = 0;
     if (len >= part) {
-        memcpy(&ctx->buffer[index], data, part);
-        Md5Blocks(ctx->state, ctx->buffer, 1);
-        const uint32_t blocks = (len - part) / 64;
-        Md5Blocks(ctx->state, data + part, blocks);
-        i = part + blocks * 64;
+        // A partial block is completed in the buffer; whole ones are read
+        // in place.
+        if (index != 0) {
+            memcpy(&ctx->buffer[index], data, part);
+            Md5Blocks(ctx->state, ctx->buffer, 1);
+            i = part;
+        }
+        const uint32_t blocks = (len - i) / 64;
+        Md5Blocks(ctx->state, data + i, blocks);
+        i += blocks * 64;
         index = 0;
     }
     memcpy(&ctx->buffer[index], data + i, len - i);
