@@ -20,16 +20,168 @@ namespace {
 
 inline uint32_t Rotl(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
-inline uint32_t F(uint32_t x, uint32_t y, uint32_t z) { return z ^ (x & (y ^ z)); }
-inline uint32_t G(uint32_t x, uint32_t y, uint32_t z) { return y ^ (z & (x ^ y)); }
-inline uint32_t H(uint32_t x, uint32_t y, uint32_t z) { return x ^ y ^ z; }
-inline uint32_t I(uint32_t x, uint32_t y, uint32_t z) { return y ^ (x | ~z); }
+inline uint32_t Load32(const uint8_t* p) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    uint32_t v;
+    memcpy(&v, p, 4);
+    return v;
+#else
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+#endif
+}
 
-#define MD5_STEP(f, a, b, c, d, x, s, ac) \
-    do {                                  \
-        (a) += f((b), (c), (d)) + (x) + (uint32_t)(ac); \
-        (a) = Rotl((a), (s)) + (b);       \
+// On 32-bit ARM, an empty asm that claims to change p: each step then reads
+// its word from the input again, instead of the compiler keeping all sixteen
+// live across the rounds, more than the core has registers for (they would
+// be spilled to the stack and read back, two memory accesses for one).
+#if defined(__arm__) && (defined(__GNUC__) || defined(__clang__))
+#define MD5_FRESH(p) __asm__("" : "+r"(p))
+#else
+#define MD5_FRESH(p) ((void)0)
+#endif
+
+// f(b, c, d) added to a.  Where bit-clear is one instruction (ARM), F and I
+// are sums of disjoint parts, which do not wait for each other; elsewhere
+// the forms with the fewest operations.
+#if defined(__arm__)
+// F = (b & c) | (d & ~b).
+#define MD5_ADD_F(a, b, c, d) ((a) += (d) & ~(b), (a) += (b) & (c))
+// I = c ^ (b | ~d) = ~(c ^ (d & ~b)); adding ~v is subtracting v + 1, and
+// the 1 is taken from the constant.
+#define MD5_ADD_I(a, b, c, d) ((a) -= (c) ^ ((d) & ~(b)))
+#define MD5_I_K(k) ((uint32_t)(k) - 1u)
+#else
+#define MD5_ADD_F(a, b, c, d) ((a) += (d) ^ ((b) & ((c) ^ (d))))
+#define MD5_ADD_I(a, b, c, d) ((a) += (c) ^ ((b) | ~(d)))
+#define MD5_I_K(k) ((uint32_t)(k))
+#endif
+
+// One step: a = b + ((a + f(b, c, d) + x + k) <<< s).  The word and the
+// constant are added first, as they do not wait for b, c and d.
+#define MD5_F(a, b, c, d, i, s, k)                  \
+    do {                                            \
+        MD5_FRESH(p);                               \
+        (a) += Load32(p + 4 * (i)) + (uint32_t)(k); \
+        MD5_ADD_F(a, b, c, d);                      \
+        (a) = Rotl((a), (s)) + (b);                 \
     } while (0)
+// G = (b & d) | (c & ~d): disjoint parts.
+#define MD5_G(a, b, c, d, i, s, k)                  \
+    do {                                            \
+        MD5_FRESH(p);                               \
+        (a) += Load32(p + 4 * (i)) + (uint32_t)(k); \
+        (a) += (c) & ~(d);                          \
+        (a) += (b) & (d);                           \
+        (a) = Rotl((a), (s)) + (b);                 \
+    } while (0)
+// H in pairs: b ^ c serves this step and, with the new a, the next one.
+#define MD5_HH(a, b, c, d, i, s, k, j, t, l)        \
+    do {                                            \
+        uint32_t bc_ = (b) ^ (c);                   \
+        MD5_FRESH(p);                               \
+        (a) += Load32(p + 4 * (i)) + (uint32_t)(k); \
+        (a) += bc_ ^ (d);                           \
+        (a) = Rotl((a), (s)) + (b);                 \
+        MD5_FRESH(p);                               \
+        (d) += Load32(p + 4 * (j)) + (uint32_t)(l); \
+        (d) += bc_ ^ (a);                           \
+        (d) = Rotl((d), (t)) + (a);                 \
+    } while (0)
+#define MD5_I(a, b, c, d, i, s, k)                \
+    do {                                          \
+        MD5_FRESH(p);                             \
+        (a) += Load32(p + 4 * (i)) + MD5_I_K(k); \
+        MD5_ADD_I(a, b, c, d);                    \
+        (a) = Rotl((a), (s)) + (b);               \
+    } while (0)
+
+// Runs whole 64-byte blocks through the state.  Words are read from the
+// input as they are needed, and the state is read back from memory at the
+// end of a block, so that the 32-bit core's registers hold the working set.
+// Out of line and on a page of its own (it is some 2 KB): the loop never
+// straddles a page, which costs an I-TLB entry on the camera's core and a
+// lookup per block in an emulator, which translates page by page.
+__attribute__((noinline, aligned(4096))) void Md5Blocks(uint32_t state[4], const uint8_t* p, size_t blocks) {
+    const uint8_t* const end = p + 64 * blocks;
+    for (; p != end; p += 64) {
+        uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
+
+        MD5_F(a, b, c, d, 0, 7, 0xd76aa478);
+        MD5_F(d, a, b, c, 1, 12, 0xe8c7b756);
+        MD5_F(c, d, a, b, 2, 17, 0x242070db);
+        MD5_F(b, c, d, a, 3, 22, 0xc1bdceee);
+        MD5_F(a, b, c, d, 4, 7, 0xf57c0faf);
+        MD5_F(d, a, b, c, 5, 12, 0x4787c62a);
+        MD5_F(c, d, a, b, 6, 17, 0xa8304613);
+        MD5_F(b, c, d, a, 7, 22, 0xfd469501);
+        MD5_F(a, b, c, d, 8, 7, 0x698098d8);
+        MD5_F(d, a, b, c, 9, 12, 0x8b44f7af);
+        MD5_F(c, d, a, b, 10, 17, 0xffff5bb1);
+        MD5_F(b, c, d, a, 11, 22, 0x895cd7be);
+        MD5_F(a, b, c, d, 12, 7, 0x6b901122);
+        MD5_F(d, a, b, c, 13, 12, 0xfd987193);
+        MD5_F(c, d, a, b, 14, 17, 0xa679438e);
+        MD5_F(b, c, d, a, 15, 22, 0x49b40821);
+
+        MD5_G(a, b, c, d, 1, 5, 0xf61e2562);
+        MD5_G(d, a, b, c, 6, 9, 0xc040b340);
+        MD5_G(c, d, a, b, 11, 14, 0x265e5a51);
+        MD5_G(b, c, d, a, 0, 20, 0xe9b6c7aa);
+        MD5_G(a, b, c, d, 5, 5, 0xd62f105d);
+        MD5_G(d, a, b, c, 10, 9, 0x02441453);
+        MD5_G(c, d, a, b, 15, 14, 0xd8a1e681);
+        MD5_G(b, c, d, a, 4, 20, 0xe7d3fbc8);
+        MD5_G(a, b, c, d, 9, 5, 0x21e1cde6);
+        MD5_G(d, a, b, c, 14, 9, 0xc33707d6);
+        MD5_G(c, d, a, b, 3, 14, 0xf4d50d87);
+        MD5_G(b, c, d, a, 8, 20, 0x455a14ed);
+        MD5_G(a, b, c, d, 13, 5, 0xa9e3e905);
+        MD5_G(d, a, b, c, 2, 9, 0xfcefa3f8);
+        MD5_G(c, d, a, b, 7, 14, 0x676f02d9);
+        MD5_G(b, c, d, a, 12, 20, 0x8d2a4c8a);
+
+        MD5_HH(a, b, c, d, 5, 4, 0xfffa3942, 8, 11, 0x8771f681);
+        MD5_HH(c, d, a, b, 11, 16, 0x6d9d6122, 14, 23, 0xfde5380c);
+        MD5_HH(a, b, c, d, 1, 4, 0xa4beea44, 4, 11, 0x4bdecfa9);
+        MD5_HH(c, d, a, b, 7, 16, 0xf6bb4b60, 10, 23, 0xbebfbc70);
+        MD5_HH(a, b, c, d, 13, 4, 0x289b7ec6, 0, 11, 0xeaa127fa);
+        MD5_HH(c, d, a, b, 3, 16, 0xd4ef3085, 6, 23, 0x04881d05);
+        MD5_HH(a, b, c, d, 9, 4, 0xd9d4d039, 12, 11, 0xe6db99e5);
+        MD5_HH(c, d, a, b, 15, 16, 0x1fa27cf8, 2, 23, 0xc4ac5665);
+
+        MD5_I(a, b, c, d, 0, 6, 0xf4292244);
+        MD5_I(d, a, b, c, 7, 10, 0x432aff97);
+        MD5_I(c, d, a, b, 14, 15, 0xab9423a7);
+        MD5_I(b, c, d, a, 5, 21, 0xfc93a039);
+        MD5_I(a, b, c, d, 12, 6, 0x655b59c3);
+        MD5_I(d, a, b, c, 3, 10, 0x8f0ccc92);
+        MD5_I(c, d, a, b, 10, 15, 0xffeff47d);
+        MD5_I(b, c, d, a, 1, 21, 0x85845dd1);
+        MD5_I(a, b, c, d, 8, 6, 0x6fa87e4f);
+        MD5_I(d, a, b, c, 15, 10, 0xfe2ce6e0);
+        MD5_I(c, d, a, b, 6, 15, 0xa3014314);
+        MD5_I(b, c, d, a, 13, 21, 0x4e0811a1);
+        MD5_I(a, b, c, d, 4, 6, 0xf7537e82);
+        MD5_I(d, a, b, c, 11, 10, 0xbd3af235);
+        MD5_I(c, d, a, b, 2, 15, 0x2ad7d2bb);
+        MD5_I(b, c, d, a, 9, 21, 0xeb86d391);
+
+        state[0] += a;
+        state[1] += b;
+        state[2] += c;
+        state[3] += d;
+    }
+}
+
+#undef MD5_F
+#undef MD5_G
+#undef MD5_HH
+#undef MD5_I
+#undef MD5_FRESH
+#undef MD5_ADD_F
+#undef MD5_ADD_I
+#undef MD5_I_K
 
 const uint8_t kPadding[64] = {0x80};
 
@@ -69,87 +221,7 @@ void tps_MD5Decode(uint32_t* out, const uint8_t* in, uint32_t len) {
                  (static_cast<uint32_t>(in[j + 2]) << 16) | (static_cast<uint32_t>(in[j + 3]) << 24);
 }
 
-void tps_MD5Transform(uint32_t state[4], const uint8_t block[64]) {
-    uint32_t a = state[0], b = state[1], c = state[2], d = state[3], x[16];
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    memcpy(x, block, 64);
-#else
-    tps_MD5Decode(x, block, 64);
-#endif
-
-    MD5_STEP(F, a, b, c, d, x[0], 7, 0xd76aa478);
-    MD5_STEP(F, d, a, b, c, x[1], 12, 0xe8c7b756);
-    MD5_STEP(F, c, d, a, b, x[2], 17, 0x242070db);
-    MD5_STEP(F, b, c, d, a, x[3], 22, 0xc1bdceee);
-    MD5_STEP(F, a, b, c, d, x[4], 7, 0xf57c0faf);
-    MD5_STEP(F, d, a, b, c, x[5], 12, 0x4787c62a);
-    MD5_STEP(F, c, d, a, b, x[6], 17, 0xa8304613);
-    MD5_STEP(F, b, c, d, a, x[7], 22, 0xfd469501);
-    MD5_STEP(F, a, b, c, d, x[8], 7, 0x698098d8);
-    MD5_STEP(F, d, a, b, c, x[9], 12, 0x8b44f7af);
-    MD5_STEP(F, c, d, a, b, x[10], 17, 0xffff5bb1);
-    MD5_STEP(F, b, c, d, a, x[11], 22, 0x895cd7be);
-    MD5_STEP(F, a, b, c, d, x[12], 7, 0x6b901122);
-    MD5_STEP(F, d, a, b, c, x[13], 12, 0xfd987193);
-    MD5_STEP(F, c, d, a, b, x[14], 17, 0xa679438e);
-    MD5_STEP(F, b, c, d, a, x[15], 22, 0x49b40821);
-
-    MD5_STEP(G, a, b, c, d, x[1], 5, 0xf61e2562);
-    MD5_STEP(G, d, a, b, c, x[6], 9, 0xc040b340);
-    MD5_STEP(G, c, d, a, b, x[11], 14, 0x265e5a51);
-    MD5_STEP(G, b, c, d, a, x[0], 20, 0xe9b6c7aa);
-    MD5_STEP(G, a, b, c, d, x[5], 5, 0xd62f105d);
-    MD5_STEP(G, d, a, b, c, x[10], 9, 0x02441453);
-    MD5_STEP(G, c, d, a, b, x[15], 14, 0xd8a1e681);
-    MD5_STEP(G, b, c, d, a, x[4], 20, 0xe7d3fbc8);
-    MD5_STEP(G, a, b, c, d, x[9], 5, 0x21e1cde6);
-    MD5_STEP(G, d, a, b, c, x[14], 9, 0xc33707d6);
-    MD5_STEP(G, c, d, a, b, x[3], 14, 0xf4d50d87);
-    MD5_STEP(G, b, c, d, a, x[8], 20, 0x455a14ed);
-    MD5_STEP(G, a, b, c, d, x[13], 5, 0xa9e3e905);
-    MD5_STEP(G, d, a, b, c, x[2], 9, 0xfcefa3f8);
-    MD5_STEP(G, c, d, a, b, x[7], 14, 0x676f02d9);
-    MD5_STEP(G, b, c, d, a, x[12], 20, 0x8d2a4c8a);
-
-    MD5_STEP(H, a, b, c, d, x[5], 4, 0xfffa3942);
-    MD5_STEP(H, d, a, b, c, x[8], 11, 0x8771f681);
-    MD5_STEP(H, c, d, a, b, x[11], 16, 0x6d9d6122);
-    MD5_STEP(H, b, c, d, a, x[14], 23, 0xfde5380c);
-    MD5_STEP(H, a, b, c, d, x[1], 4, 0xa4beea44);
-    MD5_STEP(H, d, a, b, c, x[4], 11, 0x4bdecfa9);
-    MD5_STEP(H, c, d, a, b, x[7], 16, 0xf6bb4b60);
-    MD5_STEP(H, b, c, d, a, x[10], 23, 0xbebfbc70);
-    MD5_STEP(H, a, b, c, d, x[13], 4, 0x289b7ec6);
-    MD5_STEP(H, d, a, b, c, x[0], 11, 0xeaa127fa);
-    MD5_STEP(H, c, d, a, b, x[3], 16, 0xd4ef3085);
-    MD5_STEP(H, b, c, d, a, x[6], 23, 0x04881d05);
-    MD5_STEP(H, a, b, c, d, x[9], 4, 0xd9d4d039);
-    MD5_STEP(H, d, a, b, c, x[12], 11, 0xe6db99e5);
-    MD5_STEP(H, c, d, a, b, x[15], 16, 0x1fa27cf8);
-    MD5_STEP(H, b, c, d, a, x[2], 23, 0xc4ac5665);
-
-    MD5_STEP(I, a, b, c, d, x[0], 6, 0xf4292244);
-    MD5_STEP(I, d, a, b, c, x[7], 10, 0x432aff97);
-    MD5_STEP(I, c, d, a, b, x[14], 15, 0xab9423a7);
-    MD5_STEP(I, b, c, d, a, x[5], 21, 0xfc93a039);
-    MD5_STEP(I, a, b, c, d, x[12], 6, 0x655b59c3);
-    MD5_STEP(I, d, a, b, c, x[3], 10, 0x8f0ccc92);
-    MD5_STEP(I, c, d, a, b, x[10], 15, 0xffeff47d);
-    MD5_STEP(I, b, c, d, a, x[1], 21, 0x85845dd1);
-    MD5_STEP(I, a, b, c, d, x[8], 6, 0x6fa87e4f);
-    MD5_STEP(I, d, a, b, c, x[15], 10, 0xfe2ce6e0);
-    MD5_STEP(I, c, d, a, b, x[6], 15, 0xa3014314);
-    MD5_STEP(I, b, c, d, a, x[13], 21, 0x4e0811a1);
-    MD5_STEP(I, a, b, c, d, x[4], 6, 0xf7537e82);
-    MD5_STEP(I, d, a, b, c, x[11], 10, 0xbd3af235);
-    MD5_STEP(I, c, d, a, b, x[2], 15, 0x2ad7d2bb);
-    MD5_STEP(I, b, c, d, a, x[9], 21, 0xeb86d391);
-
-    state[0] += a;
-    state[1] += b;
-    state[2] += c;
-    state[3] += d;
-}
+void tps_MD5Transform(uint32_t state[4], const uint8_t block[64]) { Md5Blocks(state, block, 1); }
 
 void tps_MD5Update(tps_MD5_CTX* ctx, const uint8_t* data, uint32_t len) {
     if (len == 0) return;
@@ -161,9 +233,16 @@ void tps_MD5Update(tps_MD5_CTX* ctx, const uint8_t* data, uint32_t len) {
 
     uint32_t part = 64 - index, i = 0;
     if (len >= part) {
-        memcpy(&ctx->buffer[index], data, part);
-        tps_MD5Transform(ctx->state, ctx->buffer);
-        for (i = part; i + 63 < len; i += 64) tps_MD5Transform(ctx->state, data + i);
+        // A partial block is completed in the buffer; whole ones are read
+        // in place.
+        if (index != 0) {
+            memcpy(&ctx->buffer[index], data, part);
+            Md5Blocks(ctx->state, ctx->buffer, 1);
+            i = part;
+        }
+        const uint32_t blocks = (len - i) / 64;
+        Md5Blocks(ctx->state, data + i, blocks);
+        i += blocks * 64;
         index = 0;
     }
     memcpy(&ctx->buffer[index], data + i, len - i);

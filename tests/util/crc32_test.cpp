@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "camcore/util.h"
+#include "util/crc32.h"
 #include "support/output.h"
 #include "support/sandbox.h"
 
@@ -75,6 +76,7 @@ TEST(Crc32, LongBuffersEqualTheBytewiseTableLoop) {
             uint32_t c = 0xFFFFFFFFu;
             for (size_t i = 0; i < n; ++i) c = (c >> 8) ^ CRC_Table[(c ^ data[off + i]) & 0xFF];
             EXPECT_EQ(GetCrcValue(data.data() + off, static_cast<uint32_t>(n)), ~c) << off << "+" << n;
+            EXPECT_EQ(camcore::Crc32Portable(0, data.data() + off, n), ~c) << "table path " << off << "+" << n;
         }
 }
 
@@ -91,8 +93,9 @@ TEST(Crc32, EqualsZlibOnManyLengthsAndAlignments) {
             ASSERT_EQ(GetCrcValue(p, static_cast<uint32_t>(n)), ref) << "offset " << offset << " length " << n;
             ASSERT_EQ(GetCrcValue1(data.data(), static_cast<uint32_t>(offset), static_cast<uint32_t>(n)), ref);
         }
-    // Long buffers take another path (interleaved blocks of some kilobytes):
-    // random lengths and starts over a large buffer, split at random points.
+    // Long buffers take other paths (interleaved lanes, or the carry-less
+    // multiply): random lengths and starts over a large buffer, split at
+    // random points.
     auto big = RandomBytes(400000, 43);
     std::mt19937 pick(21);
     for (int i = 0; i < 300; ++i) {
@@ -111,6 +114,21 @@ TEST(Crc32, EqualsZlibOnManyLengthsAndAlignments) {
             ASSERT_EQ(GetCrcValue(big.data() + 1, static_cast<uint32_t>(n)),
                       static_cast<uint32_t>(crc32(0L, big.data() + 1, static_cast<uInt>(n))))
                 << "length " << n;
+    // The table path, which hosts with a carry-less multiply do not take
+    // for long buffers, on lengths across its five-word blocks.
+    for (size_t offset = 0; offset < 8; ++offset)
+        for (size_t n : lengths) {
+            const uint8_t* p = data.data() + offset;
+            ASSERT_EQ(camcore::Crc32Portable(0, p, n), static_cast<uint32_t>(crc32(0L, p, static_cast<uInt>(n))))
+                << "table path, offset " << offset << " length " << n;
+        }
+    for (int i = 0; i < 100; ++i) {
+        size_t off = pick() % 64, n = pick() % (big.size() - off + 1);
+        uint32_t seed = pick();
+        const uint8_t* p = big.data() + off;
+        ASSERT_EQ(camcore::Crc32Portable(seed, p, n), static_cast<uint32_t>(crc32(seed, p, static_cast<uInt>(n))))
+            << "table path, offset " << off << " length " << n;
+    }
     // Continuing from any seed, as zlib does.
     std::mt19937 gen(3);
     for (int i = 0; i < 200; ++i) {

@@ -95,6 +95,17 @@ TEST(Md5, EqualsOpenSsl) {
         ASSERT_EQ(EVP_Digest(data.data(), n, ref, &len, EVP_md5(), nullptr), 1);
         EXPECT_EQ(Digest(data), UpperHex(ref)) << n << " bytes";
     }
+    // Blocks read in place from any alignment.
+    std::string data(4099, '\0');
+    for (auto& c : data) c = static_cast<char>(gen());
+    for (size_t offset = 1; offset < 4; ++offset) {
+        unsigned char ref[16];
+        unsigned int len = 0;
+        ASSERT_EQ(EVP_Digest(data.data() + offset, 4096, ref, &len, EVP_md5(), nullptr), 1);
+        char out[33];
+        our_md5_encode(out, data.data() + offset, 4096);
+        EXPECT_EQ(std::string(out), UpperHex(ref)) << "offset " << offset;
+    }
 }
 #endif
 
