@@ -36,7 +36,7 @@ step "armhf build"
 cmake -S "$root" -B "$build/armhf" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-armhf.cmake" \
-    -DCAMCORE_SYSROOT="$build/armhf-sysroot"
+    -DCAMCORE_SYSROOT="$build/armhf-sysroot" -DCAMCORE_BENCH=OFF
 cmake --build "$build/armhf" -j "$jobs"
 step "armhf tests under qemu-arm"
 ctest --test-dir "$build/armhf" -j "$jobs" --output-on-failure --no-tests=error
