@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "camcore/diag.h"
 #include "camcore/firmware.h"
 #include "camcore/util.h"
 
@@ -249,6 +250,8 @@ int Split(const char* pkg, const char* dir) {
 
 int main(int argc, char** argv) {
     if (argc < 3) return Usage();
+    // The library's messages are the tool's reasons: show every level.
+    debug_setlevel(~0u);
     const std::string cmd = argv[1];
     if (cmd == "build") return Build(argc - 2, argv + 2);
     if (cmd == "show" && argc == 3) {
