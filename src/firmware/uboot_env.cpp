@@ -13,6 +13,7 @@
 #include "camcore/storage.h"
 #include "camcore/util.h"
 #include "diag/log.h"
+#include "firmware/uboot_env.h"
 
 namespace {
 
@@ -34,41 +35,12 @@ void Say(const char* fmt, ...) {
     fflush(stdout);
 }
 
-bool PartitionOk(Env* env) {
-    env->size = get_mtd_size(GET_UBOOTENV_MTD_NAME());
-    if (env->size <= 0 || env->size % UBOOT_ENV_PART_UNIT != 0) {
-        Say("mtd %s size %d error.\n", GET_UBOOTENV_MTD_NAME(), env->size);
-        return false;
-    }
-    return true;
-}
+}  // namespace
 
-bool Load(Env* env, bool erased_as_nul) {
-    const size_t n = EnvSize();
-    env->bytes.assign(n, 0);
-    const int first = GET_UBOOTENV_MTD_PAGENO();
-    for (size_t s = 0; s < n / FLASH_SECT_SIZE; ++s) {
-        const int sect = first + static_cast<int>(s);
-        if (flash_sect_rw(0, GET_UBOOTENV_MTD_BLOCK(), FLASH_SECT_SIZE, static_cast<uint32_t>(sect),
-                          env->bytes.data() + s * FLASH_SECT_SIZE) != 0) {
-            Say("sect %d: flash_read error.\n", sect);
-            return false;
-        }
-    }
-    if (erased_as_nul)
-        for (size_t k = kCrcBytes; k < n; ++k)
-            if (env->bytes[k] == 0xFF) env->bytes[k] = 0;
-    return true;
-}
+namespace camcore {
+namespace env {
 
-uint32_t StoredCrc(const std::vector<uint8_t>& b) {
-    return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
-           static_cast<uint32_t>(b[3]) << 24;
-}
-
-uint32_t BodyCrc(const std::vector<uint8_t>& b) {
-    return GetCrcValue(b.data() + kCrcBytes, static_cast<uint32_t>(b.size() - kCrcBytes));
-}
+namespace {
 
 // One text of the list: [start, end) with b[end] its NUL (or the end).
 struct Entry {
@@ -132,6 +104,86 @@ bool Append(std::vector<uint8_t>* b, const std::string& text) {
     return true;
 }
 
+}  // namespace
+
+// Steps 2 and 3 of an edit on the environment bytes: 1 changed, 0
+// unchanged, -1 refused, -2 no room.  `whole` compares and limits the
+// entry text (check_ubootargs2), otherwise only the old value.
+int EditBytes(std::vector<uint8_t>* bytes, const char* name, const char* value, int verbose, bool add_missing,
+              bool whole) {
+    std::vector<uint8_t>& b = *bytes;
+    const std::string text = (value == nullptr || value[0] == '\0') && add_missing
+                                 ? std::string()
+                                 : std::string(name) + "=" + (value ? value : "");
+    Entry e;
+    if (Find(b, name, &e)) {
+        const size_t skip = whole ? 0 : strlen(name) + 1;
+        const std::string old(reinterpret_cast<const char*>(&b[e.start + skip]), e.end - e.start - skip);
+        if (old.empty() || old.size() >= UBOOT_ARGS_MAX) return -1;
+        if (verbose > 0) Say("old: %s\n", old.c_str());
+        const std::string now = whole ? text : std::string(value ? value : "");
+        if (old == now) {
+            Say("old is same with new\n");
+            return 0;
+        }
+        Say("new: %s\n", now.c_str());
+        return Replace(&b, e, text) ? 1 : -2;
+    }
+    if (!add_missing) return -1;
+    if (text.empty()) return 0;  // nothing to remove
+    Say("new: %s\n", text.c_str());
+    return Append(&b, text) ? 1 : -2;
+}
+
+bool Lookup(const std::vector<uint8_t>& b, const char* name, std::string* value) {
+    Entry e;
+    if (!Find(b, name, &e)) return false;
+    const size_t from = e.start + strlen(name) + 1;
+    value->assign(reinterpret_cast<const char*>(&b[from]), e.end - from);
+    return true;
+}
+
+}  // namespace env
+}  // namespace camcore
+
+namespace {
+
+bool PartitionOk(Env* env) {
+    env->size = get_mtd_size(GET_UBOOTENV_MTD_NAME());
+    if (env->size <= 0 || env->size % UBOOT_ENV_PART_UNIT != 0) {
+        Say("mtd %s size %d error.\n", GET_UBOOTENV_MTD_NAME(), env->size);
+        return false;
+    }
+    return true;
+}
+
+bool Load(Env* env, bool erased_as_nul) {
+    const size_t n = EnvSize();
+    env->bytes.assign(n, 0);
+    const int first = GET_UBOOTENV_MTD_PAGENO();
+    for (size_t s = 0; s < n / FLASH_SECT_SIZE; ++s) {
+        const int sect = first + static_cast<int>(s);
+        if (flash_sect_rw(0, GET_UBOOTENV_MTD_BLOCK(), FLASH_SECT_SIZE, static_cast<uint32_t>(sect),
+                          env->bytes.data() + s * FLASH_SECT_SIZE) != 0) {
+            Say("sect %d: flash_read error.\n", sect);
+            return false;
+        }
+    }
+    if (erased_as_nul)
+        for (size_t k = kCrcBytes; k < n; ++k)
+            if (env->bytes[k] == 0xFF) env->bytes[k] = 0;
+    return true;
+}
+
+uint32_t StoredCrc(const std::vector<uint8_t>& b) {
+    return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
+           static_cast<uint32_t>(b[3]) << 24;
+}
+
+uint32_t BodyCrc(const std::vector<uint8_t>& b) {
+    return GetCrcValue(b.data() + kCrcBytes, static_cast<uint32_t>(b.size() - kCrcBytes));
+}
+
 int Store(Env* env) {
     std::vector<uint8_t>& b = env->bytes;
     const uint32_t crc = BodyCrc(b);
@@ -145,40 +197,12 @@ int Store(Env* env) {
     return 1;
 }
 
-// Steps 2 to 4 of an edit: `whole` compares and limits the entry text
-// (check_ubootargs2), otherwise only the old value (check_ubootargs).
 int Edit(Env* env, const char* name, const char* value, int verbose, bool add_missing, bool whole) {
-    std::vector<uint8_t>& b = env->bytes;
-    const std::string text = (value == nullptr || value[0] == '\0') && add_missing
-                                 ? std::string()
-                                 : std::string(name) + "=" + (value ? value : "");
-    Entry e;
-    if (Find(b, name, &e)) {
-        const size_t skip = whole ? 0 : strlen(name) + 1;
-        const std::string old(reinterpret_cast<const char*>(&b[e.start + skip]), e.end - e.start - skip);
-        if (old.empty() || old.size() >= UBOOT_ARGS_MAX) return -1;
-        if (verbose > 0) Say("old: %s\n", old.c_str());
-        const std::string now = whole ? text : std::string(value ? value : "");
-        if (old == now && !(whole && text.empty())) {
-            Say("old is same with new\n");
-            return 0;
-        }
-        Say("new: %s\n", now.c_str());
-        if (!Replace(&b, e, text)) {
-            CAM_LOG_AS(whole ? "check_ubootargs2" : "check_ubootargs", DEBUG_LEVEL_ERROR,
-                       "environment full, %s not set\n\n", name);
-            return -1;
-        }
-    } else {
-        if (!add_missing) return -1;
-        if (text.empty()) return 0;  // nothing to remove
-        Say("new: %s\n", text.c_str());
-        if (!Append(&b, text)) {
-            CAM_LOG_AS("check_ubootargs2", DEBUG_LEVEL_ERROR, "environment full, %s not added\n\n", name);
-            return -1;
-        }
-    }
-    return Store(env);
+    const int rc = camcore::env::EditBytes(&env->bytes, name, value, verbose, add_missing, whole);
+    if (rc == -2)
+        CAM_LOG_AS(whole ? "check_ubootargs2" : "check_ubootargs", DEBUG_LEVEL_ERROR,
+                   "environment full, %s not set\n\n", name);
+    return rc == 1 ? Store(env) : (rc == -2 ? -1 : rc);
 }
 
 bool NameOk(const char* name) { return name != nullptr && name[0] != '\0' && strchr(name, '=') == nullptr; }
@@ -193,12 +217,10 @@ int get_ubootargs(const char* name, char* out, int size) {
     if (!NameOk(name)) return -1;
     Env env;
     if (!Load(&env, true)) return -1;
-    Entry e;
-    if (!Find(env.bytes, name, &e)) return -1;
-    const size_t from = e.start + strlen(name) + 1;
-    size_t n = e.end - from;
-    if (n > static_cast<size_t>(size - 1)) n = static_cast<size_t>(size - 1);
-    memcpy(out, &env.bytes[from], n);
+    std::string value;
+    if (!camcore::env::Lookup(env.bytes, name, &value)) return -1;
+    const size_t n = value.size() < static_cast<size_t>(size - 1) ? value.size() : static_cast<size_t>(size - 1);
+    memcpy(out, value.data(), n);
     out[n] = '\0';
     return 0;
 }
