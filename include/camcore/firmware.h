@@ -158,6 +158,16 @@ int FlashNand(const char* file, const char* mtd_dev, int offset);
  * -1. */
 int FlashSpiNAND(const char* file, const char* mtd_dev, int offset);
 
+/* ---- flash: a whole package ------------------------------------------------ */
+
+/* Checks the package (CheckFirmwareFile, then every part's CRC in place),
+ * splits it into work_dir (kernel.img, fs.img, uboot.bin, app.tgz, oem.tgz)
+ * and only then writes the kernel, file system (with their backups on SPI
+ * NAND), boot loader and OEM archive to their partitions; the application
+ * archive stays in work_dir for the caller.  0, or -1 at the first failure
+ * (nothing is written to flash when a check fails). */
+int FirmwareUpgradeFile(const char* path, const char* work_dir);
+
 /* ---- flash: through the MTD controls --------------------------------------- */
 
 /* Erases as many blocks as size needs, writes size bytes of the file from
