@@ -102,11 +102,26 @@ bool Contains(const char* text, size_t bound, const char* needle) {
     return std::string_view(text, strnlen(text, bound)).find(needle) != std::string_view::npos;
 }
 
+// The CRC of the file as it now reads back, in large reads (the copy
+// itself goes through one 4096-byte buffer).
+bool ReadBackCrc(const char* path, uint32_t* crc) {
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    static thread_local uint8_t block[64 * 1024];
+    uint32_t c = 0;
+    ssize_t n;
+    while ((n = camcore::ReadFull(fd, block, sizeof block)) > 0) c = GetCrcValue_exex(c, block, static_cast<uint32_t>(n));
+    close(fd);
+    if (n < 0) return false;
+    *crc = c;
+    return true;
+}
+
 // Checks the copied bytes of out_path against crc (steps shared by both
 // extraction forms), on behalf of `func`.
 int CheckOutputCrc(const char* func, const char* out_path, uint32_t size, uint32_t crc) {
     uint32_t calc = 0;
-    if (size != 0 && GetFileCrc(out_path, &calc) != 0) {
+    if (size != 0 && !ReadBackCrc(out_path, &calc)) {
         CAM_LOG_AS(func, DEBUG_LEVEL_ERROR, "get file %s crc error\n\n", out_path);
         return -1;
     }
