@@ -7,8 +7,12 @@
 #include <linux/fuse.h>
 #include <stdio.h>
 #include <string.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +22,44 @@ namespace camtest {
 namespace {
 
 constexpr size_t kBufferSize = 256 * 1024;
+// A file of the root that every tree has, opened once to settle flushes.
+constexpr char kProbeName[] = ".camcore-probe";
+constexpr uint64_t kProbe = ~uint64_t{1};
+constexpr char kConnections[] = "/sys/fs/fuse/connections";
+
+// The server is a thread of the process that uses the tree, so nothing may
+// wait on it while the process ends: the kernel sends FLUSH on every close
+// (answered ENOSYS once, it stops), and a request caught in flight when
+// the server thread dies is ended by a small keeper process that aborts the
+// connection once the test's main thread is gone.
+void StartKeeper(dev_t dev) {
+    if (access(kConnections, F_OK) != 0) return;
+    char abort_path[96];
+    snprintf(abort_path, sizeof abort_path, "%s/%u/abort", kConnections, minor(dev));
+    if (access(abort_path, F_OK) != 0) {
+        mount("fusectl", kConnections, "fusectl", 0, nullptr);
+        if (access(abort_path, F_OK) != 0) return;
+    }
+    sigset_t usr1;
+    sigemptyset(&usr1);
+    sigaddset(&usr1, SIGUSR1);
+    sigset_t old;
+    pthread_sigmask(SIG_BLOCK, &usr1, &old);
+    const pid_t parent = getpid();
+    const pid_t child = fork();
+    if (child == 0) {
+        for (int fd = 3; fd < 1024; ++fd) close(fd);
+        prctl(PR_SET_PDEATHSIG, SIGUSR1);
+        if (getppid() == parent) {
+            int sig = 0;
+            sigwait(&usr1, &sig);
+        }
+        int fd = open(abort_path, O_WRONLY);
+        if (fd >= 0 && write(fd, "1", 1) < 0) { /* nothing more to do */ }
+        _exit(0);
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
 
 void FillAttr(const FuseTree::Node& n, struct fuse_attr* a) {
     memset(a, 0, sizeof *a);
@@ -47,6 +89,10 @@ bool FuseTree::MountAt(const std::string& target, std::string* why) {
     // Served until the process ends: the library keeps value files open.
     thread_ = std::thread([this] { Serve(); });
     thread_.detach();
+    struct stat st;
+    if (stat(target.c_str(), &st) == 0) StartKeeper(st.st_dev);
+    const int probe = open((target + "/" + kProbeName).c_str(), O_RDONLY | O_CLOEXEC);
+    if (probe >= 0) close(probe);
     return true;
 }
 
@@ -85,7 +131,9 @@ void FuseTree::Serve() {
         }
         case FUSE_LOOKUP: {
             Node node;
-            if (!Lookup(in->nodeid, std::string(arg), &node)) {
+            if (in->nodeid == kRoot && strcmp(arg, kProbeName) == 0) {
+                node = Node{kProbe, false, 0444};
+            } else if (!Lookup(in->nodeid, std::string(arg), &node)) {
                 error = -ENOENT;
                 break;
             }
@@ -99,7 +147,9 @@ void FuseTree::Serve() {
         case FUSE_GETATTR:
         case FUSE_SETATTR: {
             Node node;
-            if (!Stat(in->nodeid, &node)) {
+            if (in->nodeid == kProbe) {
+                node = Node{kProbe, false, 0444};
+            } else if (!Stat(in->nodeid, &node)) {
                 error = -ENOENT;
                 break;
             }
@@ -112,7 +162,7 @@ void FuseTree::Serve() {
         case FUSE_OPEN:
         case FUSE_OPENDIR: {
             Node node;
-            if (!Stat(in->nodeid, &node)) {
+            if (in->nodeid != kProbe && !Stat(in->nodeid, &node)) {
                 error = -ENOENT;
                 break;
             }
@@ -126,7 +176,7 @@ void FuseTree::Serve() {
         case FUSE_READ: {
             const auto* r = reinterpret_cast<const fuse_read_in*>(arg);
             std::string text;
-            error = Read(in->nodeid, &text);
+            error = in->nodeid == kProbe ? 0 : Read(in->nodeid, &text);
             if (error == 0 && r->offset < text.size())
                 out = text.substr(r->offset, std::min<size_t>(r->size, text.size() - r->offset));
             break;
@@ -170,9 +220,9 @@ void FuseTree::Serve() {
             put(&o, sizeof o);
             break;
         }
+        case FUSE_FLUSH: error = -ENOSYS; break;
         case FUSE_RELEASE:
         case FUSE_RELEASEDIR:
-        case FUSE_FLUSH:
         case FUSE_FSYNC:
         case FUSE_FSYNCDIR:
         case FUSE_ACCESS: break;

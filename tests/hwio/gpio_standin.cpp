@@ -157,6 +157,12 @@ std::vector<PinWrite> GpioTree::ValueWrites(int gpio) {
 void GpioTree::ClearWrites() {
     std::lock_guard<std::mutex> hold(lock_);
     writes_.clear();
+    reads_.clear();
+}
+
+int GpioTree::ValueReads(int gpio) {
+    std::lock_guard<std::mutex> hold(lock_);
+    return reads_[gpio];
 }
 
 void GpioTree::Record(int gpio, const std::string& file, const std::string& text, int error) {
@@ -220,6 +226,7 @@ int GpioTree::Read(uint64_t id, std::string* out) {
         *out = it->second.out ? "out\n" : "in\n";
         return 0;
     }
+    ++reads_[gpio];
     if (it->second.fail_reads) return -EIO;
     *out = std::to_string(LevelLocked(gpio)) + "\n";
     return 0;

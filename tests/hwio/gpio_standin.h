@@ -48,6 +48,8 @@ class GpioTree : public FuseTree {
     // The value writes of one pin (texts and times).
     std::vector<PinWrite> ValueWrites(int gpio);
     void ClearWrites();
+    // Reads of the pin's value file so far (failed ones included).
+    int ValueReads(int gpio);
 
   protected:
     bool Lookup(uint64_t parent, const std::string& name, Node* out) override;
@@ -72,6 +74,7 @@ class GpioTree : public FuseTree {
     std::map<int, Pin> pins_;  // exported pins
     std::map<int, Pin> unexported_;  // settings made before export
     std::vector<PinWrite> writes_;
+    std::map<int, int> reads_;
     I2cExpanderModel* bus_ = nullptr;
 };
 
