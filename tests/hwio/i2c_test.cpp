@@ -11,6 +11,7 @@
 
 #include "camcore/hwio.h"
 #include "camcore/ipc.h"
+#include "system/spawn.h"
 #include "hwio_support.h"
 #include "i2c_model.h"
 #include "support/output.h"
@@ -256,4 +257,41 @@ TEST(Phy, RefusesWhatNoDriverAnswers) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(mdio_read_ex("eth7", 1, 2), -1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// sigrok's I2C decoder reads the same lines from a value change dump: a
+// second opinion on the bit-banged sequence and on the model's decoding.
+TEST_F(Expander, SigrokDecodesTheSameBus) {
+    bus_.SetRegister(I2C_REG_INPUT1, 0x96);
+    EXPECT_EQ(set_reg_value(I2C_REG_OUTPUT0, 0x5A), 0);
+    uint8_t v = 0;
+    EXPECT_EQ(get_reg_value(I2C_REG_INPUT1, &v), 0);
+    EXPECT_EQ(v, 0x96);
+    bus_.SetPresent(false);
+    EXPECT_EQ(set_reg_value(I2C_REG_CONFIG1, 0x0F), 1);
+    const Trace ours = bus_.Trace();
+    EXPECT_EQ(ours, Join(Join(Write(2, 0x5A), Read(1, 0x96)), Trace{"Start", "Address write: 20", "NACK", "Stop"}));
+
+    camtest::WriteFile("/tmp/bus.vcd", bus_.Vcd());
+    const char* argv[] = {"sigrok-cli", "-I", "vcd", "-i", "/tmp/bus.vcd", "-P", "i2c:scl=scl:sda=sda",
+                          "-A", "i2c=start:repeat-start:stop:ack:nack:address-read:address-write:data-read:data-write",
+                          nullptr};
+    std::string out;
+    int exec_errno = 0;
+    const int status = camcore::SpawnWait("sigrok-cli", argv, &out, &exec_errno);
+    ASSERT_EQ(exec_errno, 0) << "sigrok-cli (Debian package sigrok-cli) is needed";
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    Trace theirs;
+    size_t at = 0;
+    while (at < out.size()) {
+        size_t end = out.find('\n', at);
+        if (end == std::string::npos) end = out.size();
+        std::string line = out.substr(at, end - at);
+        at = end + 1;
+        const size_t colon = line.find(": ");
+        if (line.compare(0, 4, "i2c-") != 0 || colon == std::string::npos) continue;
+        const std::string what = line.substr(colon + 2);
+        if (what != "Read" && what != "Write") theirs.push_back(what);  // the R/W bit on its own
+    }
+    EXPECT_EQ(theirs, ours) << out;
 }
