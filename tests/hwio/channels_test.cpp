@@ -6,6 +6,7 @@
 #include "camcore/hwio.h"
 #include "hwio_support.h"
 #include "support/output.h"
+#include "system/spawn.h"
 
 using camtest::GpioTree;
 using camtest::Levels;
@@ -274,4 +275,28 @@ TEST(Devices, AbsentDevicesAnswerAtOnce) {
     EXPECT_EQ(light_intensity_read(), 0);
     EXPECT_EQ(hcsd_read_alarmin(1), 0);
     EXPECT_EQ(hcsd_write_alarmout(1, 1), 0);
+}
+
+TEST(Camid, PrintsTheUnitAndItsChannels) {
+    camtest::SetProductType(1160);
+    const std::vector<std::string> cmd = camtest::ToolCommand(camtest::ToolPath("camid"));
+    std::vector<const char*> argv;
+    for (const std::string& a : cmd) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    std::string out;
+    int exec_errno = 0;
+    const int status = camcore::SpawnWait(argv[0], argv.data(), &out, &exec_errno);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    EXPECT_EQ(out,
+              "product type: 1160\n"
+              "device type: IPC488\n"
+              "I/O channels (g_io_t8, 8 pins):\n"
+              "  alarm input 1        GPIO 6    in  PAD_PM_GPIO0\n"
+              "  alarm output 1       GPIO 7    out PAD_PM_GPIO1\n"
+              "  alarm output 2       GPIO 0    out PAD_PM_UART_RX1\n"
+              "  Wi-Fi power          GPIO 8    out PAD_PM_GPIO2\n"
+              "  audio output enable  GPIO 9    out PAD_PM_GPIO3\n"
+              "  reset button         GPIO 10   in  PAD_PM_GPIO4\n"
+              "  LED                  GPIO 112  out PAD_GPIO13\n"
+              "  board signal 7       GPIO 113  out PAD_GPIO14\n");
 }
