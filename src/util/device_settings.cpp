@@ -13,6 +13,7 @@
 #include "camcore/util.h"
 #include "diag/log.h"
 #include "util/file_io.h"
+#include "util/setting_file.h"
 
 namespace {
 
@@ -31,19 +32,6 @@ bool CustomerHasMarker(const char* marker) {
     if (!camcore::ReadWholeFile(kCustomizeFile, &head, kCustomizeHead)) return false;
     head.resize(strnlen(head.c_str(), head.size()));
     return head.find(marker) != std::string::npos;
-}
-
-// The decimal number at the start of the file (blanks before it allowed);
-// false for a missing or empty file or one without a number.
-bool ReadNumberFile(const char* path, int* out) {
-    char text[32];
-    if (read_file_to_string(path, text, sizeof text) <= 0) return false;
-    char* end = nullptr;
-    errno = 0;
-    const long v = strtol(text, &end, 10);
-    if (end == text || errno == ERANGE || v < INT32_MIN || v > INT32_MAX) return false;
-    *out = static_cast<int>(v);
-    return true;
 }
 
 std::string SettingPath(const char* dir) { return std::string(dir) + "/" + DZOOM_SETTING_FILE; }
@@ -75,6 +63,21 @@ bool MultipleOf(IXML_Document* doc, double* out) {
 }
 
 }  // namespace
+
+namespace camcore {
+
+bool ReadSettingNumber(const char* path, int* out) {
+    char text[32];
+    if (read_file_to_string(path, text, sizeof text) <= 0) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long v = strtol(text, &end, 10);
+    if (end == text || errno == ERANGE || v < INT32_MIN || v > INT32_MAX) return false;
+    *out = static_cast<int>(v);
+    return true;
+}
+
+}  // namespace camcore
 
 extern "C" {
 
@@ -114,11 +117,11 @@ int getIrcutIsInNight(void) { return access(IRCUT_NIGHT_MODE_FLAG, F_OK) == 0 ? 
 int GetPtzSpeed(void) {
     if (CustomerHasMarker(kPtzSpeedZeroMarker)) return 0;
     int v = 0;
-    if (ReadNumberFile(PTZ_SPEED_FILE, &v)) {
+    if (camcore::ReadSettingNumber(PTZ_SPEED_FILE, &v)) {
         CAM_INFO("PtzStepinterval 1\n\n");
         return v;
     }
-    if (ReadNumberFile(PTZ_SPEED_FIRST_FILE, &v)) {
+    if (camcore::ReadSettingNumber(PTZ_SPEED_FIRST_FILE, &v)) {
         CAM_INFO("PtzStepinterval 2\n\n");
         return v;
     }
