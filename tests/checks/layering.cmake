@@ -6,7 +6,7 @@
 # A folder of src/ missing from the table fails too: each new subsystem is
 # given its floor here (and in the README's layout table).
 set(FLOOR_base 0)  # include/camcore/base.h, below everything
-foreach(s util diag ipc charset)
+foreach(s util diag ipc)
   set(FLOOR_${s} 1)
 endforeach()
 foreach(s system capability storage hwio config)
@@ -15,6 +15,13 @@ endforeach()
 foreach(s sysreq peers media osd net firmware identity)
   set(FLOOR_${s} 3)
 endforeach()
+
+# Public headers whose name is not their subsystem's.
+set(HEADER_OF_charset util)
+set(HEADER_OF_device_settings util)
+# The schedule and action building blocks are shared plain records that the
+# utilities' arming checks read too.
+set(HEADER_OF_config_blocks util)
 
 if(NOT ROOT)
   message(FATAL_ERROR "usage: cmake -DROOT=<source tree> -P layering.cmake")
@@ -26,7 +33,13 @@ set(faults "")
 # "util/spawn.h" util's; "" for anything else (system headers, local files).
 function(included_subsystem inc out)
   set(r "")
-  if(inc MATCHES "^camcore/([a-z0-9]+)[_.]")
+  set(alias "")
+  if(inc MATCHES "^camcore/([a-z0-9_]+)\\.h$")
+    set(alias ${CMAKE_MATCH_1})
+  endif()
+  if(alias AND DEFINED HEADER_OF_${alias})
+    set(r ${HEADER_OF_${alias}})
+  elseif(inc MATCHES "^camcore/([a-z0-9]+)[_.]")
     set(r ${CMAKE_MATCH_1})
   elseif(inc MATCHES "^([a-z0-9_]+)/" AND IS_DIRECTORY ${ROOT}/src/${CMAKE_MATCH_1})
     set(r ${CMAKE_MATCH_1})
@@ -78,7 +91,12 @@ endforeach()
 
 file(GLOB headers RELATIVE ${ROOT} ${ROOT}/include/camcore/*.h)
 foreach(f IN LISTS headers)
-  string(REGEX REPLACE "^include/camcore/([a-z0-9]+).*" "\\1" own "${f}")
+  string(REGEX REPLACE "^include/camcore/([a-z0-9_]+)\\.h$" "\\1" name "${f}")
+  if(DEFINED HEADER_OF_${name})
+    set(own ${HEADER_OF_${name}})
+  else()
+    string(REGEX REPLACE "^include/camcore/([a-z0-9]+).*" "\\1" own "${f}")
+  endif()
   check_floor(${f} ${own})
 endforeach()
 
