@@ -120,7 +120,7 @@ struct Search {
 
 // Judges one name of a date directory and inserts it when it qualifies.
 void JudgeFile(Search* s, const QueryPathInfo& info, const std::string& dirpath, const char* name) {
-    char datedir[16];
+    char datedir[40];
     snprintf(datedir, sizeof datedir, "%04d%02d%02d", info.year, info.month, info.day);
     const RecordName rn = ParseRecordName(name);
     if (!rn.written_whole && BeingWritten(datedir, name)) {
@@ -137,7 +137,7 @@ void JudgeFile(Search* s, const QueryPathInfo& info, const std::string& dirpath,
         size = static_cast<uint32_t>(st.st_size);
     } else {
         if (Contains(name, ".jpg") || Contains(name, ".info") || !rn.has_time) return;
-        char text[64];
+        char text[96];
         snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", info.year, info.month, info.day, rn.hour,
                  rn.minute, rn.second);
         struct tm tm {};

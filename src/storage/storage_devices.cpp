@@ -444,7 +444,7 @@ int LoadDirSpaceFromCache(const char* dir) {
     time_t now = time(nullptr);
     struct tm t {};
     localtime_r(&now, &t);
-    char today[16];
+    char today[40];
     snprintf(today, sizeof today, "%04d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
     if (strstr(dir, today)) {
         CAM_INFO("dir_path: %s, yymmdd: %s is the same day, don't use cache\n\n", dir, today);

@@ -47,12 +47,17 @@ void SetPaths(const char* root) {
     snprintf(g_log_file_full_path, sizeof g_log_file_full_path, "%s/velcamera.log", root);
 }
 
+// "yyyy-mm-dd HH:MM:SS" (19 characters for every year up to 9999).
 void FormatTime(char* out, size_t size) {
     time_t now = time(nullptr);
     struct tm t {};
     localtime_r(&now, &t);
-    snprintf(out, size, "%04d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
-             t.tm_min, t.tm_sec);
+    char text[80];
+    snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+             t.tm_hour, t.tm_min, t.tm_sec);
+    const size_t n = strnlen(text, size - 1);
+    memcpy(out, text, n);
+    out[n] = '\0';
 }
 
 // The lock around every change of the log files, across processes and
