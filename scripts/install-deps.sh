@@ -3,7 +3,7 @@
 set -euo pipefail
 pkgs=(cmake ninja-build g++ clang pkg-config libupnp-dev googletest libgtest-dev libgmock-dev
       libbenchmark-dev zlib1g-dev libssl-dev openssl libxml2-utils iproute2 psmisc procps
-      net-tools util-linux g++-arm-linux-gnueabihf qemu-user
+      net-tools util-linux fdisk dosfstools e2fsprogs g++-arm-linux-gnueabihf qemu-user
       libc6:armhf libstdc++6:armhf libgcc-s1:armhf libixml10:armhf zlib1g:armhf libssl3:armhf)
 if ! dpkg --print-foreign-architectures | grep -qx armhf; then
     dpkg --add-architecture armhf
