@@ -57,4 +57,25 @@
 #define CAM_CHECK_OFFSET(type, member, off) \
     CAM_STATIC_ASSERT(CAM_OFFSETOF(type, member) == (off), offset_of_##type##_##member)
 
+/* ---- broken-down time in records ----------------------------------------- */
+
+/* The C library's struct tm as the camera's ABI lays it out (44 bytes), for
+ * records that cross a process boundary or are stored: the same fields on
+ * every ABI, tm_gmtoff as 32 bits and the zone pointer as reserved bytes. */
+typedef struct CamTm {
+    int32_t tm_sec;
+    int32_t tm_min;
+    int32_t tm_hour;
+    int32_t tm_mday;
+    int32_t tm_mon;     /* 0 to 11 */
+    int32_t tm_year;    /* years since 1900 */
+    int32_t tm_wday;
+    int32_t tm_yday;
+    int32_t tm_isdst;
+    int32_t tm_gmtoff;
+    uint32_t tm_zone;   /* reserved: a pointer on the camera, 0 here */
+} CamTm;
+CAM_CHECK_SIZE(CamTm, 44);
+CAM_CHECK_OFFSET(CamTm, tm_year, 20);
+
 #endif /* CAMCORE_BASE_H */

@@ -242,7 +242,7 @@ int WatchDogFeed(void);
  * running after close still resets unless fed); 0. */
 int WatchDogClose(void);
 /* Opens the watchdog when closed, asks the driver for an immediate reset and
- * closes it; 1, or -1 when it cannot be opened. */
+ * closes it; 1, or -1 when it cannot be opened or the driver refuses. */
 int WatchDogForceReset(void);
 
 /* ---- SoC pins --------------------------------------------------------------- */

@@ -57,10 +57,13 @@ int WatchDogForceReset(void) {
     fflush(stdout);
     if (!IsOpen() && WatchDogOpen() < 0) return -1;
     CAM_INFO("ioctl watch dog to force reset, fd=%d\n\n", g_watchdog_fd);
-    ioctl(g_watchdog_fd, WATCHDOG_FORCE_RESET, 0);
+    // A driver without the request leaves the board running: the reboot
+    // paths must hear that and fall back to their own reboot.
+    const bool refused = ioctl(g_watchdog_fd, WATCHDOG_FORCE_RESET, 0) < 0;
+    if (refused) CAM_ERR("force reset refused, err=%s\n\n", strerror(errno));
     close(g_watchdog_fd);
     g_watchdog_fd = -1;
-    return 1;
+    return refused ? -1 : 1;
 }
 
 int fast_gio_write(int gio, int value) {
