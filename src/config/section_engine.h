@@ -388,19 +388,19 @@ constexpr Element SectionFrame(const char* name) {
 // Bytes that carry nothing: only members named reserved... or unused...
 #define CFG_RESERVED(m) ::camcore::cfg::detail::Reserved(#m, CFG_OFF(m))
 // A value stored in member m when the element resets, without attribute.
-#define CFG_PRESET(m, v) ::camcore::cfg::detail::Simple(::camcore::cfg::Kind::kPreset, #m, CFG_OFF(m)).Default(static_cast<int64_t>(v))
+#define CFG_PRESET(m, v) \
+    ::camcore::cfg::detail::Simple(::camcore::cfg::Kind::kPreset, #m, CFG_OFF(m)).Default(static_cast<int64_t>(v))
 // Written only: 1 when the value of m is one of the set's bits, else 0 (the
 // day and night switches of an arming flag: CFG_FLAG_IN("EnableDay", flag, 0x16)).
 #define CFG_FLAG_IN(name, m, mask) \
-    ::camcore::cfg::detail::Simple(::camcore::cfg::Kind::kFlagIn, name, CFG_OFF(m)).Default(mask).WriteOnly()
+    ::camcore::cfg::detail::Simple(::camcore::cfg::Kind::kFlagIn, name, CFG_OFF(m)).Default(static_cast<int64_t>(mask)).WriteOnly()
 #define CFG_LITERAL(text) ::camcore::cfg::detail::Simple(::camcore::cfg::Kind::kLiteral, nullptr, 0, 0).Pre(text)
 #define CFG_CONST(name, text) \
     ::camcore::cfg::detail::Simple(::camcore::cfg::Kind::kConst, name, 0, 0).Default(text).WriteOnly()
 // Write conditions on the record that holds the row: CFG_IF(m, kEq, 0),
 // CFG_IF_TEXT(m, "ScanOn|Orbit"), CFG_IF_SET(m) (text not empty).
-#define CFG_IF(m, op, v)                                                                                   \
-    ::camcore::cfg::detail::Compare(::camcore::cfg::Op::op, CFG_OFF(m),                            \
-                                            std::is_signed<CFG_TYPE(m)>::value, (v), nullptr)
+#define CFG_IF(m, op, v) \
+    ::camcore::cfg::detail::Compare(::camcore::cfg::Op::op, CFG_OFF(m), std::is_signed<CFG_TYPE(m)>::value, (v), nullptr)
 #define CFG_IF_TEXT(m, alternatives) \
     ::camcore::cfg::detail::Compare(::camcore::cfg::Op::kTextIs, CFG_OFF(m), false, 0, (alternatives))
 #define CFG_IF_SET(m) \
