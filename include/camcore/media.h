@@ -185,6 +185,79 @@ void MediaStatic_saveFrame(MediaStatic* s, uint32_t size, int key);
  * non-zero), and starts a new interval; 0, or -1 for a null record. */
 int MediaStatic_cal(int index, MediaStatic* s, int header, int way);
 
+/* ---- shared memory pool ----------------------------------------------------
+ * One segment, ftok("/opt/ch", 17), mode 0660: a page-rounded header, then
+ * the stream memory sized by the product's memory layout. */
+
+#define CMEM_PROJECT_ID     17
+#define CMEM_MAGIC          "vqcm"
+#define CMEM_MAX_USERS      32
+#define CMEM_DEFAULT_SIZE   0xE00000u
+#define CMEM_YUV_FLAG       "/opt/ch/flag.yuv"
+#define CMEM_AUDIO2_FLAG    "/opt/ch/flag.audio2.encode"
+#define CMEM_PCM2_FLAG      "/opt/ch/flag.pcm2.encode"
+
+/* The pool header at the start of the segment. */
+typedef struct CmemHead {
+    char magic[4];          /* "vqcm", no terminator */
+    int32_t nCreatePID;
+    int32_t nAllocPID;      /* 0 while unclaimed */
+    int32_t bAlloced;
+    int32_t nOffset;        /* offset of the data area: the header size */
+    int32_t nUsers;
+    int32_t users[CMEM_MAX_USERS];   /* process ids; 0 marks a free slot */
+} CmemHead;
+CAM_CHECK_SIZE(CmemHead, 152);
+CAM_CHECK_OFFSET(CmemHead, nOffset, 16);
+CAM_CHECK_OFFSET(CmemHead, users, 24);
+
+/* One buffer of a memory layout. */
+typedef struct MemLayoutBuffer {
+    uint32_t size;    /* bytes */
+    uint32_t count;
+} MemLayoutBuffer;
+
+/* A product family's nine media buffers, in this order. */
+typedef struct MemLayout {
+    MemLayoutBuffer video1, video2, video3, mjpeg, audio, pcm, yuv, audio2, pcm2;
+} MemLayout;
+CAM_CHECK_SIZE(MemLayout, 72);
+
+/* The built-in layouts; writable, adjusted in place by get_mem_layout and
+ * init_mem_layout_size. */
+extern MemLayout mem_layout_list_l1, mem_layout_list_l2, mem_layout_list_l3, mem_layout_list_l4,
+    mem_layout_list_l5, mem_layout_list_l6, mem_layout_list_l7;
+/* The header's address in this process; null until CMEM_init. */
+extern CmemHead* g_pCmemHead;
+
+/* The layout of the product (adjusted for the YUV flag and customer variant
+ * 11); a library table. */
+MemLayout* get_mem_layout(int product);
+/* Total bytes of the nine buffers after the audio 2 / PCM 2 flags; prints
+ * each size when verbose > 0.  The name is not used. */
+int init_mem_layout_size(int product, const char* name, int verbose);
+/* Joins the pool, creating it when missing; an existing pool is joined with
+ * its own size.  0, or -1 (nothing kept). */
+int CMEM_init(void);
+/* Claims the data area (a second claim is reported and allowed); its
+ * address, or null without a pool or for a size above the data size. */
+void* CMEM_alloc(uint32_t size);
+/* Releases the claim; 0. */
+int CMEM_free(void);
+/* The same address (the pool is mapped, not physical). */
+void* CMEM_getPhys(void* addr);
+/* The data area's address in this process, or null without a pool. */
+void* CMEM_MMAP(void* addr, uint32_t size);
+/* Leaves the pool (releases an own claim, frees the user slot); the segment
+ * stays attached.  0. */
+int CMEM_exit(void);
+/* Prints the header; 0. */
+int CMEM_show(void);
+/* Detaches and removes the segment and forgets it; -1. */
+int CMEM_delete_shm(void);
+/* Bytes of the data area (0 without a pool). */
+uint32_t CMEM_data_size(void);
+
 CAMCORE_END_DECLS
 
 #endif /* CAMCORE_MEDIA_H */
