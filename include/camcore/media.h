@@ -258,6 +258,111 @@ int CMEM_delete_shm(void);
 /* Bytes of the data area (0 without a pool). */
 uint32_t CMEM_data_size(void);
 
+/* ---- stream channel ---------------------------------------------------------
+ * Requests to the stream service on module queue 21; one record for request
+ * and reply.  The stream memory is the pool's data area. */
+
+#define STREAM_SERVICE_INDEX  21
+#define STREAM_RECORD_SIZE    264
+#define STREAM_VOL_MAX_WRITE  232
+#define STREAM_VOL_MAX_READ   128
+
+enum {
+    STREAM_CMD_MEMINFO = 1,
+    STREAM_CMD_REGISTER = 2,
+    STREAM_CMD_UNREGISTER = 3,
+    STREAM_CMD_GET_VOL = 4,
+    STREAM_CMD_ENTRY_INFO = 5,
+    STREAM_CMD_READ_LOCK = 6,
+    STREAM_CMD_READ_UNLOCK = 7,
+    STREAM_CMD_WRITE_LOCK = 8,
+    STREAM_CMD_WRITE_UNLOCK = 9,
+    STREAM_CMD_WRITE_VOL = 10,
+    STREAM_CMD_RESET = 11,
+    STREAM_CMD_REGISTER_EX = 12
+};
+
+/* The stream request and reply record. */
+typedef struct StreamMsgBuf {
+    uint32_t type;       /* 21 in a request; the requester's index in a reply */
+    int32_t src;
+    int32_t cmd;
+    int32_t result;
+    uint8_t reserved[8];
+    uint8_t data[240];
+} StreamMsgBuf;
+CAM_CHECK_SIZE(StreamMsgBuf, STREAM_RECORD_SIZE);
+CAM_CHECK_OFFSET(StreamMsgBuf, src, 4);
+CAM_CHECK_OFFSET(StreamMsgBuf, cmd, 8);
+CAM_CHECK_OFFSET(StreamMsgBuf, result, 12);
+CAM_CHECK_OFFSET(StreamMsgBuf, data, 24);
+
+/* A locked entry (reply of a read lock). */
+typedef struct StreamEntry {
+    uint32_t offset;     /* from the start of the stream memory */
+    uint32_t length;
+    int32_t frame_type;  /* above 0: a reader may start here */
+    uint32_t reserved;
+    double time_stamp;
+    uint32_t attr1;
+    uint32_t attr2;
+} StreamEntry;
+CAM_CHECK_SIZE(StreamEntry, 32);
+CAM_CHECK_OFFSET(StreamEntry, time_stamp, 16);
+CAM_CHECK_OFFSET(StreamEntry, attr1, 24);
+
+/* The current entry without locking it. */
+typedef struct StreamEntryInfo {
+    uint32_t length;
+    int32_t frame_type;
+    double time_stamp;
+} StreamEntryInfo;
+CAM_CHECK_SIZE(StreamEntryInfo, 16);
+
+/* A stream's parameter sets as a reader gets them. */
+typedef struct StreamVol {
+    uint32_t length;
+    uint8_t data[STREAM_VOL_MAX_READ];
+} StreamVol;
+CAM_CHECK_SIZE(StreamVol, 132);
+
+/* Where the stream memory lies in the service's view. */
+typedef struct StreamMemInfo {
+    uint32_t address;
+    uint32_t size;
+} StreamMemInfo;
+CAM_CHECK_SIZE(StreamMemInfo, 8);
+
+/* Non-zero once this process joined the pool through the stream channel. */
+extern int Testflag;
+
+/* Opens the channel for this process index: joins the pool (50 tries, 100 ms
+ * apart), makes the lock, opens or creates queue 21.  0, or -1 with all of it
+ * undone. */
+int StreamMsgInit(int process_index);
+/* The same with one try at the pool and a wait for an existing queue. */
+int StreamMsgInitWait(int process_index);
+/* Closes the channel (later requests fail) and leaves the pool. */
+void StreamMsgExit(void);
+/* Clears the record and fills type, source and command; the record. */
+StreamMsgBuf* fill_stream_msgbuf(int cmd, StreamMsgBuf* msg);
+/* Each request below returns the service's result, or -1 without sending on
+ * a closed channel or when the exchange fails.  Outputs are written as the
+ * command table says: always (mem info, VOL, time difference) or only for a
+ * result above 0 (entries, write lock words). */
+int GetStreamMemInfo(StreamMemInfo* info);
+int GetStreamVol(int stream, StreamVol* vol);
+int RegisterStreamReader(int stream, uint32_t reader, double* time_diff, int variant);
+int UnRegisterStreamReader(int stream, uint32_t reader);
+int StreamGetEntryinfo(int stream, uint32_t reader, StreamEntryInfo* info);
+int StreamReadLock(int stream, uint32_t reader, StreamEntry* entry);
+int StreamReadUnlock(int stream, uint32_t reader);
+int StreamWriteLock(uint32_t a, uint32_t b, uint32_t c, uint32_t out[2]);
+int StreamWriteUnlock(uint32_t a, uint32_t b, uint32_t c, double time_stamp);
+/* Sends at most 232 bytes of VOL data (a longer length is cut). */
+int StreamWriteVOL(int stream, const void* vol, uint32_t length);
+int StreamReset(void);
+
 CAMCORE_END_DECLS
 
 #endif /* CAMCORE_MEDIA_H */
