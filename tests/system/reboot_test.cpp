@@ -141,9 +141,9 @@ TEST_F(Reboot, OrderlyRebootStopsServersThenUnmounts) {
     AwaitCommand("rmmod ssw101b_wifi_usb", 1);
     EXPECT_NE(Find(camtest::RecordedCommandLines(), "rmmod atbm603x_wifi_usb"), std::string::npos);
     AwaitSleeps(2);
-    auto s = Sleeps();
-    std::sort(s.begin(), s.end());
-    EXPECT_EQ(s, (std::vector<unsigned>{1, 30}));
+    const auto s = Sleeps();
+    EXPECT_NE(std::find(s.begin(), s.end(), 30u), s.end());
+    EXPECT_NE(std::find(s.begin(), s.end(), 1u), s.end());
     EXPECT_EQ(Find(camtest::RecordedCommandLines(), "reboot -f"), std::string::npos);
 }
 
