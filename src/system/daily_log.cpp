@@ -57,8 +57,9 @@ bool DailyName(const struct tm& t, char* out, size_t size) {
 
 }  // namespace
 
-void ScanDailyLog(const char* data, size_t size, const char* lo, const char* hi, const char* levels,
-                  const CamTm& date, std::vector<LOG_QUERY_ENTRY>* out) {
+size_t ScanDailyLog(const char* data, size_t size, const char* lo, const char* hi, const char* levels,
+                    const CamTm& date, LOG_QUERY_ENTRY* out) {
+    size_t n = 0;
     bool wanted[7];
     for (int i = 0; i < 7; ++i) wanted[i] = levels && strstr(levels, kLogLevelNames[i]);
     const size_t lines = size / LOG_DAILY_LINE;
@@ -66,12 +67,13 @@ void ScanDailyLog(const char* data, size_t size, const char* lo, const char* hi,
         const char* l = data + i * LOG_DAILY_LINE;
         const int h = FieldValue(l, 2), m = FieldValue(l + 3, 2), s = FieldValue(l + 6, 2);
         const int level = FieldValue(l + 9, 1);
-        if (h > 23 || m > 60 || s > 60 || level > 6 || level < 0 || l[LOG_DAILY_LINE - 1] != '\n') return;
+        if (h > 23 || m > 60 || s > 60 || level > 6 || level < 0 || l[LOG_DAILY_LINE - 1] != '\n') break;
         if (!wanted[level]) continue;
         char t[48];
         Clock(t, sizeof t, h, m, s);
         if (strcmp(t, lo) < 0 || strcmp(t, hi) > 0) continue;
-        LOG_QUERY_ENTRY e{};
+        LOG_QUERY_ENTRY& e = out[n++];
+        memset(&e.time, 0, sizeof e.time);
         e.time.tm_hour = h;
         e.time.tm_min = m;
         e.time.tm_sec = s;
@@ -80,8 +82,8 @@ void ScanDailyLog(const char* data, size_t size, const char* lo, const char* hi,
         e.time.tm_year = date.tm_year;
         e.level = level;
         memcpy(e.text, l + 11, LOG_DAILY_LINE - 11);
-        out->push_back(e);
     }
+    return n;
 }
 
 }  // namespace camcore
@@ -113,14 +115,18 @@ LOG_QUERY_ENTRY* LogQuery(struct tm start, struct tm end, const char* levels, in
     if (got != static_cast<ssize_t>(data.size()) && !(got == -1 && data.empty())) return nullptr;
     const int lines = static_cast<int>(data.size() / LOG_DAILY_LINE);
     CAM_INFO("log linecount = %d \n\n", lines);
-    std::vector<LOG_QUERY_ENTRY> found;
-    ScanDailyLog(data.data(), data.size(), lo, hi, levels, ToCamTm(start), &found);
-    CAM_INFO("find %d entries.\n\n", static_cast<int>(found.size()));
-    if (found.empty()) return nullptr;
-    auto* out = static_cast<LOG_QUERY_ENTRY*>(malloc(found.size() * sizeof(LOG_QUERY_ENTRY)));
+    // Room for every line; only the pages written are touched, and the array
+    // shrinks to the matches.
+    auto* out = static_cast<LOG_QUERY_ENTRY*>(malloc(static_cast<size_t>(lines ? lines : 1) * sizeof(LOG_QUERY_ENTRY)));
     if (!out) return nullptr;
-    memcpy(out, found.data(), found.size() * sizeof(LOG_QUERY_ENTRY));
-    if (count) *count = static_cast<int>(found.size());
+    const size_t found = ScanDailyLog(data.data(), data.size(), lo, hi, levels, ToCamTm(start), out);
+    CAM_INFO("find %d entries.\n\n", static_cast<int>(found));
+    if (found == 0) {
+        free(out);
+        return nullptr;
+    }
+    if (auto* shrunk = static_cast<LOG_QUERY_ENTRY*>(realloc(out, found * sizeof(LOG_QUERY_ENTRY)))) out = shrunk;
+    if (count) *count = static_cast<int>(found);
     return out;
 }
 
