@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,56 @@ std::vector<std::string> MountedRoots() {
 }
 
 // A date directory name: exactly 8 digits with month 1-12 and day 1-31.
+// put_file_in_result with the list's tail known to the caller (null: found
+// by a walk) and kept up to date.
+int InsertSorted(TAG_RECORD_FILE_ENTRY** head, TAG_RECORD_FILE_ENTRY** tail_hint, const char* dir, const char* name,
+                 uint32_t size, int32_t time) {
+    if (!head || !dir || !name || strlen(dir) >= kFieldSize || strlen(name) >= kFieldSize) return -1;
+    auto* n = static_cast<TAG_RECORD_FILE_ENTRY*>(calloc(1, sizeof(TAG_RECORD_FILE_ENTRY)));
+    if (!n) {
+        CAM_ERR("malloc RECORD_FILE_ENTRY failed.\n\n\n");
+        return -1;
+    }
+    memcpy(n->dir, dir, strlen(dir) + 1);
+    memcpy(n->name, name, strlen(name) + 1);
+    n->size = size;
+    n->time = time;
+    const size_t len = strlen(name);
+    auto lower = [&](const TAG_RECORD_FILE_ENTRY* e) { return strncmp(e->name, name, std::min(len, strlen(e->name))) < 0; };
+    // A list built only by these insertions runs from the newest name to the
+    // oldest: a name not above its tail's goes after it without a walk.
+    TAG_RECORD_FILE_ENTRY* tail = tail_hint ? *tail_hint : nullptr;
+    if (!tail_hint)
+        for (TAG_RECORD_FILE_ENTRY* e = *head; e && !lower(e); e = e->next) tail = e;
+    if (tail && (!tail->next) && !lower(tail)) {
+        CAM_INFO("not inserted, append to tail.\n\n\n");
+        tail->next = n;
+        n->prev = tail;
+        if (tail_hint) *tail_hint = n;
+        return 0;
+    }
+    for (TAG_RECORD_FILE_ENTRY* e = *head; e; e = e->next) {
+        if (lower(e)) {
+            n->next = e;
+            n->prev = e->prev;
+            if (e->prev)
+                e->prev->next = n;
+            else
+                *head = n;
+            e->prev = n;
+            if (*head == n)
+                CAM_INFO("Insert as head: %s\n\n", name);
+            else
+                CAM_INFO("insert one: %s\n\n", name);
+            return 0;
+        }
+    }
+    CAM_INFO("Insert as head: %s\n\n", name);
+    *head = n;
+    if (tail_hint) *tail_hint = n;
+    return 0;
+}
+
 bool ParseDateDir(const char* name, int* y, int* m, int* d) {
     if (strlen(name) != 8 || !AllDigits(name, 8)) return false;
     *y = Digits(name, 4);
@@ -110,12 +161,41 @@ bool BeingWritten(const char* datedir, const char* name) {
     return access(marker.c_str(), F_OK) == 0;
 }
 
+// The being-written markers present when a search starts ("/tmp/" names
+// that begin with a date), so a search does not probe /tmp once per file.
+std::set<std::string> Markers() {
+    std::set<std::string> m;
+    DIR* d = opendir("/tmp");
+    if (!d) return m;
+    while (struct dirent* e = readdir(d))
+        if (strlen(e->d_name) > 8 && AllDigits(e->d_name, 8)) m.insert(e->d_name);
+    closedir(d);
+    return m;
+}
+
+// Local midnight of a date directory, and whether the day has no change of
+// clock (then a time of day is midnight plus its seconds).
+struct DayStart {
+    time_t midnight = 0;
+    bool plain = false;
+};
+
+DayStart StartOfDay(int y, int m, int d) {
+    DayStart s;
+    s.midnight = LocalSeconds(y, m, d, 0, 0, 0);
+    s.plain = LocalSeconds(y, m, d, 23, 59, 59) - s.midnight == 86399;
+    return s;
+}
+
 struct Search {
     bool pictures;
     time_t t1, t2;
     TAG_RECORD_FILE_ENTRY* list = nullptr;
     int accepted = 0;
     bool full = false;
+    std::set<std::string> markers;
+    DayStart day;
+    TAG_RECORD_FILE_ENTRY* tail = nullptr;
 };
 
 // Judges one name of a date directory and inserts it when it qualifies.
@@ -123,7 +203,7 @@ void JudgeFile(Search* s, const QueryPathInfo& info, const std::string& dirpath,
     char datedir[40];
     snprintf(datedir, sizeof datedir, "%04d%02d%02d", info.year, info.month, info.day);
     const RecordName rn = ParseRecordName(name);
-    if (!rn.written_whole && BeingWritten(datedir, name)) {
+    if (!rn.written_whole && s->markers.count(std::string(datedir) + name)) {
         CAM_INFO("file %s/%s is being writting, skip it\n\n\n", datedir, name);
         return;
     }
@@ -137,16 +217,21 @@ void JudgeFile(Search* s, const QueryPathInfo& info, const std::string& dirpath,
         size = static_cast<uint32_t>(st.st_size);
     } else {
         if (Contains(name, ".jpg") || Contains(name, ".info") || !rn.has_time) return;
-        char text[96];
-        snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", info.year, info.month, info.day, rn.hour,
-                 rn.minute, rn.second);
-        struct tm tm {};
-        if (strptime(text, "%Y-%m-%d %H:%M:%S", &tm) == nullptr) {
-            CAM_ERR("strptime == NULL\n\n\n");
-            return;
+        // What strptime accepts for %H, %M and %S.
+        if (s->day.plain && rn.hour <= 23 && rn.minute <= 59 && rn.second <= 61) {
+            t = s->day.midnight + rn.hour * 3600 + rn.minute * 60 + rn.second;
+        } else {
+            char text[96];
+            snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", info.year, info.month, info.day, rn.hour,
+                     rn.minute, rn.second);
+            struct tm tm {};
+            if (strptime(text, "%Y-%m-%d %H:%M:%S", &tm) == nullptr) {
+                CAM_ERR("strptime == NULL\n\n\n");
+                return;
+            }
+            tm.tm_isdst = -1;
+            t = mktime(&tm);
         }
-        tm.tm_isdst = -1;
-        t = mktime(&tm);
     }
     if (t < s->t1 || t > s->t2) return;
     // Names that do not fit the result fields are left out, never cut.
@@ -154,7 +239,7 @@ void JudgeFile(Search* s, const QueryPathInfo& info, const std::string& dirpath,
     std::string rel = std::string(datedir) + "/" + name;
     if (dir.size() >= kFieldSize || rel.size() >= kFieldSize) return;
     CAM_INFO("%s/%s\n\n", dir.c_str(), rel.c_str());
-    if (put_file_in_result(&s->list, dir.c_str(), rel.c_str(), size, static_cast<int32_t>(t)) == 0) {
+    if (InsertSorted(&s->list, &s->tail, dir.c_str(), rel.c_str(), size, static_cast<int32_t>(t)) == 0) {
         if (++s->accepted >= RECORD_MAX_FILES) {
             CAM_INFO("%d exceed max files. break\n\n", s->accepted);
             s->full = true;
@@ -359,43 +444,7 @@ TAG_RECORD_FILE_ENTRY* SortSearchResult(TAG_RECORD_FILE_ENTRY* head) {
 
 int put_file_in_result(TAG_RECORD_FILE_ENTRY** head, const char* dir, const char* name, uint32_t size,
                        int32_t time) {
-    if (!head || !dir || !name || strlen(dir) >= kFieldSize || strlen(name) >= kFieldSize) return -1;
-    auto* n = static_cast<TAG_RECORD_FILE_ENTRY*>(calloc(1, sizeof(TAG_RECORD_FILE_ENTRY)));
-    if (!n) {
-        CAM_ERR("malloc RECORD_FILE_ENTRY failed.\n\n\n");
-        return -1;
-    }
-    memcpy(n->dir, dir, strlen(dir) + 1);
-    memcpy(n->name, name, strlen(name) + 1);
-    n->size = size;
-    n->time = time;
-    const size_t len = strlen(name);
-    TAG_RECORD_FILE_ENTRY* last = nullptr;
-    for (TAG_RECORD_FILE_ENTRY* e = *head; e; last = e, e = e->next) {
-        if (strncmp(e->name, name, std::min(len, strlen(e->name))) < 0) {
-            n->next = e;
-            n->prev = e->prev;
-            if (e->prev)
-                e->prev->next = n;
-            else
-                *head = n;
-            e->prev = n;
-            if (*head == n)
-                CAM_INFO("Insert as head: %s\n\n", name);
-            else
-                CAM_INFO("insert one: %s\n\n", name);
-            return 0;
-        }
-    }
-    if (last) {
-        CAM_INFO("not inserted, append to tail.\n\n\n");
-        last->next = n;
-        n->prev = last;
-    } else {
-        CAM_INFO("Insert as head: %s\n\n", name);
-        *head = n;
-    }
-    return 0;
+    return InsertSorted(head, nullptr, dir, name, size, time);
 }
 
 TAG_RECORD_FILE_ENTRY* query_record_file_fast(int pictures, int sy, int smon, int sd, int sh, int smin, int ss,
@@ -431,7 +480,9 @@ TAG_RECORD_FILE_ENTRY* query_record_file_fast(int pictures, int sy, int smon, in
     }
     if (todo.empty()) return nullptr;
     Search s{pictures != 0, LocalSeconds(sy, smon, sd, sh, smin, ss), LocalSeconds(ey, emon, ed, eh, emin, es)};
+    s.markers = Markers();
     for (const auto& [path, info] : todo) {
+        s.day = StartOfDay(info.year, info.month, info.day);
         for (const std::string& name : DateDirNames(path)) {
             JudgeFile(&s, info, path, name.c_str());
             if (s.full) return s.list;

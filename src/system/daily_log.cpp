@@ -1,5 +1,7 @@
 // Readers of the log server's daily files: the line query and the file list.
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -23,12 +25,31 @@ namespace {
 
 // atoi of a field of n bytes (the separator after it counts as its end).
 int FieldValue(const char* p, size_t n) {
+    if (n == 2 && p[0] >= '0' && p[0] <= '9' && p[1] >= '0' && p[1] <= '9') return (p[0] - '0') * 10 + (p[1] - '0');
+    if (n == 1 && p[0] >= '0' && p[0] <= '9') return p[0] - '0';
     char buf[4] = {0};
     memcpy(buf, p, n);
     return atoi(buf);
 }
 
-void Clock(char* out, size_t size, int h, int m, int s) { snprintf(out, size, "%02d:%02d:%02d", h, m, s); }
+void Put2(char* at, int v) {
+    at[0] = static_cast<char>('0' + v / 10);
+    at[1] = static_cast<char>('0' + v % 10);
+}
+
+// "%02d:%02d:%02d", written directly for the two-digit values of a line.
+void Clock(char* out, size_t size, int h, int m, int s) {
+    if (size >= 9 && h >= 0 && h < 100 && m >= 0 && m < 100 && s >= 0 && s < 100) {
+        Put2(out, h);
+        out[2] = ':';
+        Put2(out + 3, m);
+        out[5] = ':';
+        Put2(out + 6, s);
+        out[8] = '\0';
+        return;
+    }
+    snprintf(out, size, "%02d:%02d:%02d", h, m, s);
+}
 
 bool DailyName(const struct tm& t, char* out, size_t size) {
     return snprintf(out, size, "%04d%02d%02d.log", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday) > 0;
@@ -36,19 +57,23 @@ bool DailyName(const struct tm& t, char* out, size_t size) {
 
 }  // namespace
 
-void ScanDailyLog(const char* data, size_t size, const char* lo, const char* hi, const char* levels,
-                  const CamTm& date, std::vector<LOG_QUERY_ENTRY>* out) {
+size_t ScanDailyLog(const char* data, size_t size, const char* lo, const char* hi, const char* levels,
+                    const CamTm& date, LOG_QUERY_ENTRY* out) {
+    size_t n = 0;
+    bool wanted[7];
+    for (int i = 0; i < 7; ++i) wanted[i] = levels && strstr(levels, kLogLevelNames[i]);
     const size_t lines = size / LOG_DAILY_LINE;
     for (size_t i = 0; i < lines; ++i) {
         const char* l = data + i * LOG_DAILY_LINE;
         const int h = FieldValue(l, 2), m = FieldValue(l + 3, 2), s = FieldValue(l + 6, 2);
         const int level = FieldValue(l + 9, 1);
-        if (h > 23 || m > 60 || s > 60 || level > 6 || level < 0 || l[LOG_DAILY_LINE - 1] != '\n') return;
-        if (!levels || !strstr(levels, kLogLevelNames[level])) continue;
+        if (h > 23 || m > 60 || s > 60 || level > 6 || level < 0 || l[LOG_DAILY_LINE - 1] != '\n') break;
+        if (!wanted[level]) continue;
         char t[48];
         Clock(t, sizeof t, h, m, s);
         if (strcmp(t, lo) < 0 || strcmp(t, hi) > 0) continue;
-        LOG_QUERY_ENTRY e{};
+        LOG_QUERY_ENTRY& e = out[n++];
+        memset(&e.time, 0, sizeof e.time);
         e.time.tm_hour = h;
         e.time.tm_min = m;
         e.time.tm_sec = s;
@@ -57,8 +82,8 @@ void ScanDailyLog(const char* data, size_t size, const char* lo, const char* hi,
         e.time.tm_year = date.tm_year;
         e.level = level;
         memcpy(e.text, l + 11, LOG_DAILY_LINE - 11);
-        out->push_back(e);
     }
+    return n;
 }
 
 }  // namespace camcore
@@ -81,18 +106,27 @@ LOG_QUERY_ENTRY* LogQuery(struct tm start, struct tm end, const char* levels, in
         CAM_ERR("log file %s not found.\n\n", path);
         return nullptr;
     }
-    std::string data;
-    if (!ReadWholeFile(path, &data, 64u << 20) || data.size() != static_cast<size_t>(st.st_size)) return nullptr;
+    // Read whole in one piece; a short read gives nothing.
+    std::string data(static_cast<size_t>(st.st_size), '\0');
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    const ssize_t got = ReadFull(fd, &data[0], data.size());
+    close(fd);
+    if (got != static_cast<ssize_t>(data.size()) && !(got == -1 && data.empty())) return nullptr;
     const int lines = static_cast<int>(data.size() / LOG_DAILY_LINE);
     CAM_INFO("log linecount = %d \n\n", lines);
-    std::vector<LOG_QUERY_ENTRY> found;
-    ScanDailyLog(data.data(), data.size(), lo, hi, levels, ToCamTm(start), &found);
-    CAM_INFO("find %d entries.\n\n", static_cast<int>(found.size()));
-    if (found.empty()) return nullptr;
-    auto* out = static_cast<LOG_QUERY_ENTRY*>(malloc(found.size() * sizeof(LOG_QUERY_ENTRY)));
+    // Room for every line; only the pages written are touched, and the array
+    // shrinks to the matches.
+    auto* out = static_cast<LOG_QUERY_ENTRY*>(malloc(static_cast<size_t>(lines ? lines : 1) * sizeof(LOG_QUERY_ENTRY)));
     if (!out) return nullptr;
-    memcpy(out, found.data(), found.size() * sizeof(LOG_QUERY_ENTRY));
-    if (count) *count = static_cast<int>(found.size());
+    const size_t found = ScanDailyLog(data.data(), data.size(), lo, hi, levels, ToCamTm(start), out);
+    CAM_INFO("find %d entries.\n\n", static_cast<int>(found));
+    if (found == 0) {
+        free(out);
+        return nullptr;
+    }
+    if (auto* shrunk = static_cast<LOG_QUERY_ENTRY*>(realloc(out, found * sizeof(LOG_QUERY_ENTRY)))) out = shrunk;
+    if (count) *count = static_cast<int>(found);
     return out;
 }
 

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
 
 #include "camcore/system.h"
 
@@ -14,8 +13,9 @@ extern const char* const kLogLevelNames[7];
 // Scans the lines of a daily file from the first: a line whose fields are
 // out of range, or that does not end in a line feed, ends the scan.  Lines
 // whose level name occurs in `levels` and whose "HH:MM:SS" lies between lo
-// and hi (inclusive) are appended to out, dated from `date`.
-void ScanDailyLog(const char* data, size_t size, const char* lo, const char* hi, const char* levels,
-                  const CamTm& date, std::vector<LOG_QUERY_ENTRY>* out);
+// and hi (inclusive) are written to out (room for size / 75 entries), dated
+// from `date`.  The number written.
+size_t ScanDailyLog(const char* data, size_t size, const char* lo, const char* hi, const char* levels,
+                    const CamTm& date, LOG_QUERY_ENTRY* out);
 
 }  // namespace camcore

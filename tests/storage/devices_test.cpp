@@ -385,3 +385,54 @@ TEST(DirSpaceCache, StoredValuesAndTheirLimits) {
 }
 
 }  // namespace
+
+namespace {
+
+// Which node each slot gets from what the kernel lists.
+struct Listing {
+    const char* name;
+    std::vector<std::string> nodes;   // block nodes present (and listed)
+    const char* sd1;                  // g_sdcard[0].node
+    const char* usb;                  // g_sdcard[2].node
+};
+
+void PrintTo(const Listing& l, std::ostream* os) { *os << l.name; }
+
+class SlotNodes : public LoopTest, public testing::WithParamInterface<Listing> {};
+
+TEST_P(SlotNodes, PickedFromTheKernelList) {
+    std::vector<std::pair<std::string, dev_t>> nodes;
+    std::string table;
+    for (const std::string& n : GetParam().nodes) {
+        nodes.push_back({n, disk_.rdev()});
+        table += "  8 0 1024 " + n + "\n";
+    }
+    ASSERT_TRUE(camtest::PrivateDevices(nodes, table));
+    InitSdcardNameInfo();
+    EXPECT_STREQ(g_sdcard[0].node, GetParam().sd1);
+    EXPECT_EQ(g_sdcard[0].present, *GetParam().sd1 ? 1 : 0);
+    EXPECT_STREQ(g_sdcard[2].node, GetParam().usb);
+    char usb[32];
+    EXPECT_EQ(GetUsbDeviceName(usb, sizeof usb), *GetParam().usb ? 0 : -1);
+    EXPECT_STREQ(usb, GetParam().usb);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, SlotNodes,
+    testing::Values(Listing{"CardWithoutTable", {"mmcblk0"}, "/dev/mmcblk0", ""},
+                    Listing{"CardWithPartition", {"mmcblk0", "mmcblk0p1"}, "/dev/mmcblk0p1", ""},
+                    Listing{"UsbSecondPartitionOnly", {"sda", "sda2"}, "", "/dev/sda2"},
+                    Listing{"UsbWithoutPartitions", {"sda"}, "", "/dev/sda"},
+                    Listing{"UsbFirstOfSeveral", {"sda", "sda3", "sda4"}, "", "/dev/sda3"},
+                    Listing{"NothingListed", {}, "", ""}),
+    [](const testing::TestParamInfo<Listing>& i) { return std::string(i.param.name); });
+
+// A node that is listed but cannot be opened is passed over.
+TEST_F(LoopTest, ListedButMissingNodeIsPassedOver) {
+    ASSERT_TRUE(camtest::PrivateDevices({{"mmcblk0", disk_.rdev()}}, "179 0 1024 mmcblk0\n179 1 512 mmcblk0p1\n"));
+    char node[32];
+    ASSERT_EQ(GetSdcardDeviceName("/dev/mmcblk0", node, sizeof node), 0);
+    EXPECT_STREQ(node, "/dev/mmcblk0");
+}
+
+}  // namespace

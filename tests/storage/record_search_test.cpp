@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "camcore/capability.h"
 #include "camcore/storage.h"
 #include "storage/record_search.h"
 #include "support/output.h"
@@ -338,6 +339,23 @@ TEST_F(RecordSearch, UnmountedRootsAreNotSearched) {
     MakeFile("/mnt/mmc1/manual/20241001/020000-av_1.avi", 100);
     REPLAY_QUERY_CONDITION c = Cond(day, 0, 0, 0, day, 23, 0, 0);
     EXPECT_EQ(Paths(QueryRecordFile(&c)), (std::set<std::string>{"/mnt/mmc0/manual/20241001/010000-av_1.avi"}));
+}
+
+// The network share is searched in the folder named by the serial number.
+TEST_F(RecordSearch, NetworkShareUsesTheSerialNumberFolder) {
+    const uint8_t serial[8] = {0x01, 0x02, 0x03, 0x04, 0xA5, 0xB6, 0xC7, 0xD8};
+    ASSERT_EQ(sn_set_serial(serial), 0);
+    const Day day{2024, 10, 2};
+    MakeFile("/tmp/network/manual/20241002/010000-av_1.avi", 100);   // before the share is mounted
+    fs::create_directories("/tmp/network");
+    REPLAY_QUERY_CONDITION c = Cond(day, 0, 0, 0, day, 23, 0, 0);
+    EXPECT_EQ(QueryRecordFile(&c), nullptr);
+    ASSERT_EQ(mount("camcore-share", "/tmp/network", "tmpfs", 0, nullptr), 0);
+    Record("/tmp/network/01020304A5B6C7D8", "manual", day, Rec(2, 0, 0));
+    MakeFile("/tmp/network/manual/20241002/030000-av_1.avi", 100);
+    ReplayQueryCacheClear();
+    EXPECT_EQ(Paths(QueryRecordFile(&c)),
+              (std::set<std::string>{"/tmp/network/01020304A5B6C7D8/manual/20241002/020000-av_1.avi"}));
 }
 
 struct BadTime {

@@ -62,7 +62,9 @@ protected:
 TEST_F(EventLog, LineCarriesTheLocalTimeAsDatePrintsIt) {
     const std::string before = Date();
     write_log("camera started");
+    const std::string stamped = log_time();
     const std::string after = Date();
+    EXPECT_TRUE(stamped == before || stamped == after) << stamped;
     const std::string text = camtest::ReadFile(LOG_NAND_FILE);
     ASSERT_TRUE(text.size() > 20 && text.back() == '\n') << text;
     const std::string stamp = text.substr(0, 19);

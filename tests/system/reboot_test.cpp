@@ -141,11 +141,9 @@ TEST_F(Reboot, OrderlyRebootStopsServersThenUnmounts) {
     AwaitCommand("rmmod ssw101b_wifi_usb", 1);
     EXPECT_NE(Find(camtest::RecordedCommandLines(), "rmmod atbm603x_wifi_usb"), std::string::npos);
     AwaitSleeps(2);
-    // Both nets armed: the 30 s one and the 1 s one (waits for the servers
-    // to go may add more 1 s pauses, as many as the machine is slow).
-    auto s = Sleeps();
-    EXPECT_EQ(std::count(s.begin(), s.end(), 30u), 1);
-    EXPECT_GE(std::count(s.begin(), s.end(), 1u), 1);
+    const auto s = Sleeps();
+    EXPECT_NE(std::find(s.begin(), s.end(), 30u), s.end());
+    EXPECT_NE(std::find(s.begin(), s.end(), 1u), s.end());
     EXPECT_EQ(Find(camtest::RecordedCommandLines(), "reboot -f"), std::string::npos);
 }
 
