@@ -1,0 +1,278 @@
+/* camcore peer channels: the control channels to the media server (queue 2
+ * and its 6144-byte data area), the record server (queue 5), the auxiliary
+ * server (queue 6), and the notifications to the protocol servers (queues
+ * 3, 7, 8, 9, 12, 15, 16), with the time-zone change announced on all of
+ * them.
+ *
+ * Results: 0 (or the peer's result field) on success, -1 on failure.  A
+ * command whose reply does not come in time returns -1 and leaves the
+ * caller's outputs as they were.  Records the caller passes by pointer are
+ * copied unchanged; their layouts are agreed between the caller and the peer.
+ */
+#ifndef CAMCORE_PEERS_H
+#define CAMCORE_PEERS_H
+
+#include <stdint.h>
+
+#include "camcore/base.h"
+
+#define MEDIA_SERVER_READY_FLAG  "/tmp/flag.mediaserver.starup"
+#define RECORD_TEST_SETUP_FLAG   "/opt/ch/flag.tf.test"
+#define P2P_LOGIN_STATUS_FILE    "/tmp/p2pstatus"
+
+#define MEDIA_RECORD_SIZE   264
+#define MEDIA_INLINE_BYTES  240
+#define MEDIA_SHM_SIZE      6144
+#define MEDIA_AUX_DATA_SIZE 512
+#define RECORD_RECORD_SIZE  1040
+#define RECORD_DATA_BYTES   1024
+#define RECORD_TITLE_SIZE   532
+#define AUX_RECORD_SIZE     532
+#define MAX_AUX_MESSAGE     512
+#define NOTIFY_RECORD_SIZE  532
+#define WEB_RECORD_SIZE     524
+#define ALARM_EVENT_SIZE    352
+#define P2P_LOGIN_STATE_SIZE 140
+
+CAMCORE_BEGIN_DECLS
+
+/* ---- records -------------------------------------------------------------- */
+
+/* Media request record on queue 2 (264 bytes). */
+typedef struct MediaMsgBuf {
+    int32_t type;      /* 2 in a request; the requester's index in a reply */
+    int32_t src;
+    int32_t cmd;
+    int32_t result;
+    int32_t shm_flag;  /* 1 when the payload lies in the media data area */
+    int32_t length;    /* payload length, for the commands that give one */
+    uint8_t data[MEDIA_INLINE_BYTES];
+} MediaMsgBuf;
+
+/* Record server record on queue 5 (1040 bytes). */
+typedef struct RecordMsgBuf {
+    int32_t type;
+    int32_t src;
+    int32_t cmd;
+    int32_t result;
+    uint8_t data[RECORD_DATA_BYTES];
+} RecordMsgBuf;
+
+/* Title notification to the record server (command 1114, 532 bytes). */
+typedef struct RecordTitleMsg {
+    int32_t type;
+    int32_t src;
+    int32_t cmd;
+    int32_t word12;
+    int32_t word16;
+    char title[512];
+} RecordTitleMsg;
+
+/* The 20-byte time-lapse request; its words are the record server's. */
+typedef struct RecordTimelapse {
+    uint32_t words[5];
+} RecordTimelapse;
+
+/* Auxiliary server record on queue 6 (532 bytes); also the protocol
+ * notification record of queues 7 to 16 (word12 carries the PTZ state of
+ * command 1139 there). */
+typedef struct AuxMsgBuf {
+    int32_t type;
+    int32_t src;
+    int32_t cmd;
+    int32_t word12;
+    int32_t result;
+    uint8_t data[512];
+} AuxMsgBuf;
+typedef AuxMsgBuf NotifyMsgBuf;
+
+/* Web server notification record on queue 3 (524 bytes). */
+typedef struct WebMsgBuf {
+    int32_t type;
+    int32_t cmd;
+    int32_t length;
+    char text[512];
+} WebMsgBuf;
+
+/* Report of one alarm (352 bytes), as the protocol and auxiliary servers get it. */
+typedef struct AlarmEventRecord {
+    int32_t year, month, day, hour, minute, second;
+    uint32_t first, second_word, third;
+    uint8_t detail[220];
+    char text[96];
+} AlarmEventRecord;
+
+/* The 28-byte audio capture volume record, passed by value. */
+typedef struct MediaAudioVolume {
+    uint32_t words[7];
+} MediaAudioVolume;
+
+CAM_CHECK_SIZE(MediaMsgBuf, MEDIA_RECORD_SIZE);
+CAM_CHECK_OFFSET(MediaMsgBuf, cmd, 8);
+CAM_CHECK_OFFSET(MediaMsgBuf, result, 12);
+CAM_CHECK_OFFSET(MediaMsgBuf, shm_flag, 16);
+CAM_CHECK_OFFSET(MediaMsgBuf, length, 20);
+CAM_CHECK_OFFSET(MediaMsgBuf, data, 24);
+CAM_CHECK_SIZE(RecordMsgBuf, RECORD_RECORD_SIZE);
+CAM_CHECK_OFFSET(RecordMsgBuf, result, 12);
+CAM_CHECK_OFFSET(RecordMsgBuf, data, 16);
+CAM_CHECK_SIZE(RecordTitleMsg, RECORD_TITLE_SIZE);
+CAM_CHECK_OFFSET(RecordTitleMsg, title, 20);
+CAM_CHECK_SIZE(RecordTimelapse, 20);
+CAM_CHECK_SIZE(AuxMsgBuf, AUX_RECORD_SIZE);
+CAM_CHECK_OFFSET(AuxMsgBuf, word12, 12);
+CAM_CHECK_OFFSET(AuxMsgBuf, result, 16);
+CAM_CHECK_OFFSET(AuxMsgBuf, data, 20);
+CAM_CHECK_SIZE(WebMsgBuf, WEB_RECORD_SIZE);
+CAM_CHECK_OFFSET(WebMsgBuf, length, 8);
+CAM_CHECK_OFFSET(WebMsgBuf, text, 12);
+CAM_CHECK_SIZE(AlarmEventRecord, ALARM_EVENT_SIZE);
+CAM_CHECK_OFFSET(AlarmEventRecord, first, 24);
+CAM_CHECK_OFFSET(AlarmEventRecord, detail, 36);
+CAM_CHECK_OFFSET(AlarmEventRecord, text, 256);
+CAM_CHECK_SIZE(MediaAudioVolume, 28);
+
+/* ---- media server channel ------------------------------------------------- */
+
+/* Opens or creates queue 2, makes the semaphore handle and opens the media
+ * data area; 0, or -1 (the index goes back to 2). */
+int MediaMsgInit(unsigned process_index);
+/* As MediaMsgInit, but waits up to 10 s for queue 2 instead of creating it. */
+int MediaMsgInitWait(unsigned process_index);
+/* Sets the index back to 2 and destroys the semaphore handle; the queue
+ * stays open. */
+void MediaMsgExit(void);
+/* Sends the record without waiting for queue space; 0, or -1 (null record,
+ * closed channel, media server not started, queue full). */
+int MediaMsgSend(MediaMsgBuf* msg);
+/* Polls (10 ms apart, timeout seconds, 0: 10 s) for the reply carrying the
+ * record's command; the reply's result in *msg, or -1 after the polls with
+ * *msg untouched.  Replies to other commands are dropped. */
+int MediaMsgRecv(MediaMsgBuf* msg, unsigned timeout);
+/* Opens or creates the 6144-byte media data area; its id, or -1. */
+int MediaShmInit(void);
+/* Copies length bytes at offset 0 of the data area; 0, or -1 for a length
+ * outside 0..6144 or an area that cannot be attached. */
+int MediaShmRead(void* dst, int length);
+int MediaShmWrite(const void* src, int length);
+/* Removes the segment; the result of IPC_RMID. */
+int MediaShmRelease(int shmid);
+/* Clears the record and sets type 2, the source and the command; the record. */
+MediaMsgBuf* fill_media_msgbuf(int cmd, MediaMsgBuf* msg);
+/* The 8-bit overlay colour of (r, g, b); 1 stands for black, as 0 is clear. */
+int cal_color(int r, int g, int b);
+
+/* Encoder and picture commands; each waits up to 10 s for its reply and
+ * returns the media server's result (-1 when it cannot be sent or no reply
+ * comes).  u8 values keep their low byte. */
+int SetEncBitrate(int stream, int value);
+int SetJpgQuality(int value);
+int SetEncFramerate(int stream, int value);
+int SetEncRateCtrl(int stream, int value);
+int SetEncIntraInterval(int stream, int value);
+/* Streams 0 to 3; any other stream sends nothing and returns 0. */
+int SetStreamEnable(int stream, int value);
+int SetAudioCaptureVolume(MediaAudioVolume volume);
+int SetEncMotionConfig(const void* motion429);
+int SetEncOverlayConfig(const void* overlay236);
+int SetBrightness(int value);
+int SetContrast(int value);
+int SetSaturation(int value);
+int SetSharpness(int value);
+int SetDayNight(int value);
+int SetWhiteBalance(int value);
+int SetBackLight(int value);
+int SetSwitch2A(int value);
+int SetTVSystem(int value);
+int SetBinningSkip(int value);
+int SetHFlip(int value);
+int SetVFlip(int value);
+int SetTNF(int value);
+int SetSNF(int value);
+int SetVSTAB(int value);
+int SetLDC(int value);
+int SetFD(int value);
+int SetIrcut(const void* ircut24);
+int SetAudioCaptureAmplify(int value);
+int SetHLC(int value);
+int SetShutter(const void* shutter8);
+int SetEncReloadAvConfig(void);
+int SetAudioCaptureRaAnswer(int value);
+int SetEncAudioAlarmConfig(const void* audio_alarm16);
+int SetEncVideoGateAlarmConfig(const void* gate500);
+int SetIspColorMode(int value);
+int SetIspNightMode(int value);
+int SetEncPdAlarmConfig(const void* pd492);
+int SetEncUserOverlayConfig(void);
+int SetOutputConfigChanged(void);
+int SetEncFdAlarmConfig(const void* fd268);
+int SetEnctemphumidityAlarmConfig(const void* th100);
+int SetAudioCaptureAec(int value);
+int SetEncLprAlarmConfig(const void* lpr232);
+/* Copies the whole 496-byte flame and smoke record into the area. */
+int SetEncFlameAndFlumesAlarmConfig(const void* flame496);
+int SetEncVideoCoverAlarmConfig(const void* cover248);
+/* The first 492 bytes of the 516-byte record. */
+int SetEncRegionAiAlarmConfig(const void* region516);
+int SetStitchDistance(int value);
+/* Asks for the PWM value; on a reply its word goes to *out; the result. */
+int MediaMsgGetCurrentPwmValue(int* out);
+
+/* One-way commands: 0 once queued, -1 when not. */
+int SendGPSInfo(const void* gps44);
+/* The 512-byte auxiliary data record into the area. */
+int SetAuxData(const void* aux512);
+int SetSnapJpegMsg(int stream, int number, const char* dir, const char* file);
+int SetSnapCropJpegMsg(int stream, int number, const char* dir, const char* file, int x, int y, int w, int h);
+int SetIRCUTControl(int value);
+int SetVideoMask(const void* mask128);
+int MediaMsgStartVoiceConfig(const void* voice64);
+int SetVideogain(int first, int second);
+int SetAlarmClock(const void* clock28);
+/* -1 for a null path; the path is cut to 127 characters. */
+int SetPlayAudioFileStart(const char* path, int count, int second, int last);
+int SetPlayAudioFileStop(void);
+int SetVideoROI(const void* roi68);
+int DrawRects(const void* rects92);
+int NotifyPdAlarm(const void* pd92);
+int NotifyVgAlarm(int value);
+/* -1 for a null text. */
+int SetPlayLprNumber(const char* text);
+/* The first 240 bytes of the 244-byte plate record. */
+int NotifyLprAlarm(const void* plate244);
+int NotifyTestMicAndSpeaker(void);
+int SetLightBlink(void);
+int SetLightManualCtrl(int first, int second);
+int NotifyFactoryMode(void);
+int SetSensor(int value);
+int NotifyFireDetectAlarm(const void* fire92);
+int NotifyFireAlarmDisappear(void);
+int NotifyPtzTurnStatus(int value);
+int NotifyTencentDevStatus(int value);
+int NotifyAfFirmwareUpgradeStatus(int value);
+int NotifyAlgoReset(void);
+/* At most 20 names (each cut to 127 characters); -1 for a null array. */
+int SetPlayAudioMultiFileStart(const char (*names)[128], int count, int first, int last);
+int PtzCaliBrationStart(void);
+int PtzCaliBrationStop(void);
+int NotifyPtzOperationStatus(int value);
+int NotifyPtzGuardStatus(int value);
+/* The zone text, cut to 239 characters. */
+int StreamNotifyTimeZoneChange(const char* tz_text);
+
+/* Through SetAuxData: 0 (the zoom functions: SetAuxData's result). */
+int SetLightBrightness(int first, int second);
+/* Overlay item at (x, y), white on black. */
+int SetUsrOsd(int number, int second, int x, int y, const char* text);
+/* Position mode 0 places the item in the corner named by (a, b) (1, 0
+ * top right; 0, 1 bottom left; 1, 1 bottom right); else at x = a, y = b. */
+int SetUsrOsdToEncode(int number, int second, int position_mode, int a, int b, int last, const char* text);
+int SetForceIdr(int stream);
+int SetZoomTele(float speed);
+int SetZoomWide(float speed);
+int SetZoomStop(void);
+int NotifyRebootStatus(int status);
+
+CAMCORE_END_DECLS
+
+#endif /* CAMCORE_PEERS_H */
