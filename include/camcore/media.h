@@ -363,6 +363,80 @@ int StreamWriteUnlock(uint32_t a, uint32_t b, uint32_t c, double time_stamp);
 int StreamWriteVOL(int stream, const void* vol, uint32_t length);
 int StreamReset(void);
 
+/* ---- stream reader thread and talk-back -------------------------------------
+ * Process-local records: the words that hold addresses, thread handles and
+ * callbacks are native. */
+
+#define STREAM_LOST_FLAG      "/tmp/stream.lost.flag"
+#define STREAM_VOL_AREA       192
+#define TALK_PORT             9998
+#define TALK_MAGIC            0xABCDEFDDu
+#define TALK_AUDIO_MAGIC      0xEEBBAADDu
+#define TALK_HEADER_SIZE      32
+#define TALK_AUDIO_HEADER     12
+#define TALK_AUDIO_MAX_DATA   4084
+#define TALK_SEND_BUFFER      10240
+
+enum { STREAM_REQ_REGISTER = 2, STREAM_REQ_UNREGISTER = 3, STREAM_REQ_VOL = 4, STREAM_REQ_ENTRY_INFO = 5,
+       STREAM_REQ_READ_LOCK = 6, STREAM_REQ_READ_UNLOCK = 7, STREAM_REQ_REGISTER_EX = 12 };
+/* Kinds of a delivery. */
+enum { MEDIA_KIND_VIDEO = 0, MEDIA_KIND_AUDIO = 1, MEDIA_KIND_VOL = 2 };
+
+/* What GetStreamData fills. */
+typedef struct StreamData {
+    uint8_t* addr;        /* the frame in this process (read lock) */
+    uint32_t length;
+    int32_t frame_type;
+    uint32_t unused;
+    double time_stamp;
+    uint32_t attr1;
+    uint32_t attr2;
+    uint8_t vol[STREAM_VOL_AREA];
+} StreamData;
+
+typedef void (*media_read_callback)(int kind, uint8_t* data, uint32_t length, int32_t frame_type, double time_stamp,
+                                    uint32_t attr1, uint32_t attr2, void* user);
+
+/* One reader thread's context, owned by the caller. */
+typedef struct MediaReadCtx {
+    int32_t stream;       /* 0..8 */
+    uint32_t reader;      /* reader id of every request */
+    int32_t audio_read;   /* non-zero: audio entries are delivered */
+    int32_t video;        /* above 0: the video stream is read */
+    int32_t audio;        /* above 0: audio wanted (set by the thread for 2, 4, 6) */
+    int32_t running;      /* set by start, cleared to stop; the thread clears it when it ends */
+    int32_t start_back;   /* above 0: start 3000 ms back */
+    pthread_t thread;     /* 0 when no thread */
+    void* user;
+    media_read_callback callback;
+} MediaReadCtx;
+
+/* The stream memory in this process; 0 while the interface is closed. */
+extern uint8_t* virptr;
+
+/* Opens the media server and stream channels and maps the stream memory;
+ * 0, or -1. */
+int StreamInterfaceInit(int process_index);
+/* Unmaps the stream memory and closes both channels; 0. */
+int StreamInterfaceRelease(void);
+/* One request (2..7 or 12) on the stream channel into the record (a double
+ * for registrations, a StreamData otherwise); the request's result, or -1
+ * while the interface is closed, for another request, or for an entry that
+ * does not lie inside the stream memory (it is unlocked again). */
+int GetStreamData(int request, int stream, uint32_t reader, void* record);
+/* Starts the reader thread of the context; 0, or -1. */
+int start_media_read_thread(MediaReadCtx* ctx);
+/* Stops and joins it; 0, or -1 for a null context. */
+int stop_media_read_thread(MediaReadCtx* ctx);
+/* Opens the talk-back socket (once) and keeps the talk id; 0, or -1. */
+int OpenTalk(int talk_id);
+/* Sends the payload to the local audio player (127.0.0.1:9998) in as many
+ * datagrams as it needs; nothing while no socket is open.  0. */
+int talk_playdata(const void* payload, int length);
+/* Sends PCM or MP3 data with its audio header, 4084 bytes per datagram; 0. */
+int talk_play_pcmdata(const void* data, int length, int rate, int channels);
+int talk_play_mp3data(const void* data, int length);
+
 CAMCORE_END_DECLS
 
 #endif /* CAMCORE_MEDIA_H */

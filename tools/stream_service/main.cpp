@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "camcore/capability.h"
 #include "camcore/diag.h"
 #include "camcore/ipc.h"
 #include "camcore/media.h"
@@ -289,6 +290,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     (void)mem;
+    // The layout the pool was sized with (flag files included).
+    if (product < 0) product = product_type_detect();
+    init_mem_layout_size(product, "1080P", 0);
     const MemLayout* l = get_mem_layout(product);
     const MemLayoutBuffer order[kStreams] = {l->video1, l->video2, l->audio, l->video3, l->audio2,
                                              l->mjpeg,  l->yuv,    l->pcm,   l->pcm2};
