@@ -46,6 +46,23 @@ void CopySet(const uint8_t* buf, int len, int at, uint8_t* out, int* out_len) {
     *out_len = n;
 }
 
+// The first start code before position len - 6 whose NAL has the type, or
+// -1.  memmem finds the candidates: frames are long and start codes rare.
+int FindNal(int codec, int type, const uint8_t* buf, int len) {
+    static const uint8_t kCode[4] = {0, 0, 0, 1};
+    if (buf == nullptr || len < 7) return -1;
+    const int limit = len - 6;
+    for (int from = 0; from < limit;) {
+        const void* q = memmem(buf + from, static_cast<size_t>(limit + 3 - from), kCode, sizeof kCode);
+        if (q == nullptr) return -1;
+        const int i = static_cast<int>(static_cast<const uint8_t*>(q) - buf);
+        if (i >= limit) return -1;
+        if (TypeOf(codec, buf + i + 4) == type) return i;
+        from = i + 1;
+    }
+    return -1;
+}
+
 const char* const kH264Names[32] = {
     "Unspecified",
     "Coded slice of a non-IDR picture",
@@ -127,18 +144,11 @@ const char* H264_GET_NAL_NAME(int type) { return type >= 0 && type < 32 ? kH264N
 const char* H265_GET_NAL_NAME(int type) { return type >= 0 && type < 48 ? kH265Names[type] : ""; }
 
 int rtsp_get_nalu_offset(int codec, int type, const uint8_t* buf, int len) {
-    if (buf == nullptr || len < 7) return 0;
-    for (int i = 0; i < len - 6; ++i)
-        if (StartCodeAt(buf, i) && TypeOf(codec, buf + i + 4) == type) return i;
-    return 0;
+    const int at = FindNal(codec, type, buf, len);
+    return at < 0 ? 0 : at;
 }
 
-int rtsp_find_nalu(int codec, int type, const uint8_t* buf, int len) {
-    if (buf == nullptr || len < 7) return 0;
-    for (int i = 0; i < len - 6; ++i)
-        if (StartCodeAt(buf, i) && TypeOf(codec, buf + i + 4) == type) return 1;
-    return 0;
-}
+int rtsp_find_nalu(int codec, int type, const uint8_t* buf, int len) { return FindNal(codec, type, buf, len) >= 0; }
 
 int rtsp_h264_sps_offset(const uint8_t* buf, int len) { return rtsp_get_nalu_offset(264, 7, buf, len); }
 int rtsp_h264_pps_offset(const uint8_t* buf, int len) { return rtsp_get_nalu_offset(264, 8, buf, len); }
