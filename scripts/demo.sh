@@ -25,7 +25,8 @@ if [ "${1:-}" != --on-device ]; then
         cmake -S "$root" -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=Release -DCAMCORE_SANITIZE=OFF \
             -DBUILD_TESTING=OFF -DCAMCORE_BENCH=OFF >"$log" 2>&1 || { cat "$log"; exit 1; }
     fi
-    cmake --build "$build" --target system_server debug_server camdemo >"$log" 2>&1 || { cat "$log"; exit 1; }
+    cmake --build "$build" --target system_server debug_server camdemo \
+        peer_server stream_service stream_writer streamdemo >"$log" 2>&1 || { cat "$log"; exit 1; }
     echo "== running on a scratch device"
     "$root/tools/sandbox/camcore-sandbox" -- bash "$root/scripts/demo.sh" --on-device "$build"
     exit $?
@@ -68,6 +69,34 @@ echo
 echo "== diagnostics of camdemo as they reached the debug server"
 echo "   (level 1 progress, level 8 errors; the time-outs and the dropped late answer are here)"
 cat "$work/debug_server.log"
+
+# Media: an encoder's stream through the shared memory pool to a reader.
+if command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null; then
+    echo
+    echo "== media: the stream service owns the pool, a writer feeds it H.264 at 25 fps,"
+    echo "   a client reads it on a reader thread (peer_server stands in for the media server)"
+    ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=25 -frames:v 100 -pix_fmt yuv420p \
+        -c:v libx264 -bf 0 -g 25 -f h264 "$work/source.h264"
+    "$tools/peer_server/peer_server" media -l "$work/media_server.log" >/dev/null 2>&1 &
+    media_pid=$!
+    "$tools/stream_service/stream_service" >"$work/stream_service.log" 2>&1 &
+    stream_pid=$!
+    sleep 0.3
+    "$tools/stream_writer/stream_writer" -s 0 -r 25 "$work/source.h264" >"$work/stream_writer.log" 2>&1 &
+    writer_pid=$!
+    set +e
+    "$tools/streamdemo/streamdemo" -s 0 -n 50 -o "$work/received.h264"
+    src=$?
+    set -e
+    wait "$writer_pid" || true
+    kill -TERM "$stream_pid" "$media_pid" 2>/dev/null || true
+    wait "$stream_pid" "$media_pid" 2>/dev/null || true
+    echo "   ffprobe of what the client wrote:"
+    ffprobe -v error -count_frames -show_entries stream=codec_name,width,height,nb_read_frames -of default=nw=1 \
+        "$work/received.h264" | sed 's/^/     /'
+    [ "$src" = 0 ] || rc=1
+fi
+
 echo
 if [ "$rc" = 0 ]; then
     echo "== demo done: every answer was as expected"
