@@ -188,7 +188,10 @@ Responder::Script LateThenCurrent() {
 TEST_F(SysReq, LateReplyWithAnotherCommandIsDropped) {
     Responder server(LateThenCurrent());
     SystemMsgBuf first = camcore::sysreq::MakeRequest(600, 0, 0);
-    EXPECT_EQ(SysMsg_SendRecv(&first, 1, 0), -1);
+    {
+        camtest::FakeTime clock;  // held unanswered: its time-out comes at once
+        EXPECT_EQ(SysMsg_SendRecv(&first, 1, 0), -1);
+    }
     SystemMsgBuf second = camcore::sysreq::MakeRequest(601, 0, 0);
     int r = 0;
     std::string out = Captured([&] { r = SysMsg_SendRecv(&second, 3, 0); });
@@ -200,7 +203,10 @@ TEST_F(SysReq, LateReplyWithAnotherCommandIsDropped) {
 TEST_F(SysReq, LateReplyWithTheSameCommandIsDroppedBySequenceNumber) {
     Responder server(LateThenCurrent());
     SystemMsgBuf first = camcore::sysreq::MakeRequest(602, 0, 0);
-    EXPECT_EQ(SysMsg_SendRecv(&first, 1, 0), -1);
+    {
+        camtest::FakeTime clock;  // held unanswered: its time-out comes at once
+        EXPECT_EQ(SysMsg_SendRecv(&first, 1, 0), -1);
+    }
     SystemMsgBuf second = camcore::sysreq::MakeRequest(602, 0, 0);
     int r = 0;
     std::string out = Captured([&] { r = SysMsg_SendRecv(&second, 3, 0); });
@@ -223,6 +229,7 @@ TEST_F(SysReq, RecordsLeftForUsAreDroppedBeforeSending) {
     SystemMsgBuf old = Record(kClient, kClient, 700, 77);
     ASSERT_EQ(camcore::QueueSend(qid_, &old, SYSMSG_RECORD_SIZE, 0), 0);
     SystemMsgBuf m = camcore::sysreq::MakeRequest(700, 0, 0);
+    camtest::FakeTime clock;
     int r = 0;
     std::string out = Captured([&] { r = SysMsg_SendRecv(&m, 1, 0); });
     EXPECT_EQ(r, -1);
