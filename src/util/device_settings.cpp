@@ -1,4 +1,5 @@
 // Device settings kept in small files of their own.
+#include <ctype.h>
 #include <errno.h>
 #include <ixml.h>
 #include <math.h>
@@ -32,6 +33,58 @@ bool CustomerHasMarker(const char* marker) {
     if (!camcore::ReadWholeFile(kCustomizeFile, &head, kCustomizeHead)) return false;
     head.resize(strnlen(head.c_str(), head.size()));
     return head.find(marker) != std::string::npos;
+}
+
+// True when text other than blanks follows the end of the root element.
+// ixml refuses such a document but leaks the text node it made for it, so
+// the reader refuses it first (with the same message).
+bool TextAfterRoot(const std::string& t) {
+    int depth = 0;
+    bool closed = false;
+    for (size_t i = 0; i < t.size();) {
+        if (t[i] != '<') {
+            if (closed && depth == 0 && !isspace(static_cast<unsigned char>(t[i]))) return true;
+            ++i;
+            continue;
+        }
+        auto skip_to = [&](const char* end) {
+            const size_t at = t.find(end, i + 1);
+            i = at == std::string::npos ? t.size() : at + strlen(end);
+        };
+        if (t.compare(i, 4, "<!--") == 0) {
+            skip_to("-->");
+        } else if (t.compare(i, 9, "<![CDATA[") == 0) {
+            skip_to("]]>");
+        } else if (t.compare(i, 2, "<?") == 0) {
+            skip_to("?>");
+        } else if (t.compare(i, 2, "<!") == 0) {
+            skip_to(">");
+        } else {
+            const bool end_tag = t.compare(i, 2, "</") == 0;
+            char quote = 0;
+            size_t k = i + 1;
+            for (; k < t.size(); ++k) {
+                if (quote) {
+                    if (t[k] == quote) quote = 0;
+                } else if (t[k] == '"' || t[k] == '\'') {
+                    quote = t[k];
+                } else if (t[k] == '>') {
+                    break;
+                }
+            }
+            if (k >= t.size()) return false;  // unfinished: ixml refuses it cleanly
+            const bool empty = !end_tag && t[k - 1] == '/';
+            if (end_tag) {
+                if (--depth == 0) closed = true;
+            } else if (empty) {
+                if (depth == 0) closed = true;
+            } else {
+                ++depth;
+            }
+            i = k + 1;
+        }
+    }
+    return false;
 }
 
 std::string SettingPath(const char* dir) { return std::string(dir) + "/" + DZOOM_SETTING_FILE; }
@@ -87,7 +140,8 @@ double LoadDZoomMultipleSetting_FromFile(const char* path) {
     if (!camcore::ReadWholeFile(path, &text, kSettingFileMax) || text.empty()) return -1.0;
     text.resize(strnlen(text.c_str(), text.size()));
     IXML_Document* doc = nullptr;
-    if (ixmlParseBufferEx(text.c_str(), &doc) != IXML_SUCCESS || doc == nullptr) {
+    if (TextAfterRoot(text) || ixmlParseBufferEx(text.c_str(), &doc) != IXML_SUCCESS || doc == nullptr) {
+        if (doc != nullptr) ixmlDocument_free(doc);
         CAM_ERR("ixmlParseBuffer error\r\n\n");
         return -1.0;
     }
