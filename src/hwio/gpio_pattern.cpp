@@ -4,6 +4,8 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <new>
 #include <type_traits>
@@ -28,8 +30,23 @@ std::mutex g_claim_lock;
 // takes it once before it runs, so it never ends before its slot names it.
 std::mutex g_start_lock;
 
-constexpr unsigned kTickUs = 10 * 1000;
 constexpr unsigned kStopPollUs = 200 * 1000;
+// A pattern thread sleeps until its next change, but never longer than
+// this, so that a run flag cleared from outside the stop calls is still
+// seen soon.  (Waking every 10 ms cost 32 patterns some 5% of a core.)
+constexpr uint32_t kMaxNapMs = 100;
+
+// The stop calls wake the sleeping pattern threads through this.  Never
+// destroyed: detached pattern threads may still wait on it while the
+// process exits, and destroying a condition with waiters blocks.
+std::mutex& NapLock() {
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+std::condition_variable& NapWake() {
+    static auto* wake = new std::condition_variable;
+    return *wake;
+}
 
 pthread_t LoadThread(const GpioThreadInfo* s) { return __atomic_load_n(&s->thread, __ATOMIC_ACQUIRE); }
 int32_t LoadRun(const GpioThreadInfo* s) { return __atomic_load_n(&s->run, __ATOMIC_ACQUIRE); }
@@ -41,6 +58,27 @@ void ClearSlot(GpioThreadInfo* s) {
 }
 
 uint32_t NowMs() { return GetCurrentTimeStamp(); }
+
+// Sleeps up to ms (at least 1, at most kMaxNapMs), less when stopped.
+void Nap(const GpioThreadInfo* s, uint32_t ms) {
+    ms = ms < 1 ? 1 : (ms > kMaxNapMs ? kMaxNapMs : ms);
+    std::unique_lock<std::mutex> hold(NapLock());
+    NapWake().wait_for(hold, std::chrono::milliseconds(ms), [s] { return LoadRun(s) == 0; });
+}
+
+// What is left of a wait of `total` ms begun at `since`, or 0.
+uint32_t Left(uint32_t since, int total) {
+    const uint32_t gone = NowMs() - since;
+    return gone >= static_cast<uint32_t>(total) ? 0 : static_cast<uint32_t>(total) - gone;
+}
+
+void StopSlot(GpioThreadInfo* s) {
+    {
+        std::lock_guard<std::mutex> hold(NapLock());
+        __atomic_store_n(&s->run, 0, __ATOMIC_RELEASE);
+    }
+    NapWake().notify_all();
+}
 
 enum class Pattern { kPulse, kFlicker, kDoubleFlicker };
 
@@ -59,7 +97,7 @@ void RunPulse(GpioThreadInfo* s, int pin, int value, int duration) {
     CAM_LOG_AS("io_output_thread", DEBUG_LEVEL_INFO, "thread_start, duration= %d s...\n\n", duration);
     io_out_write(pin, value, 0);
     const uint32_t start = NowMs();
-    while (LoadRun(s) && NowMs() - start < static_cast<uint32_t>(duration)) usleep(kTickUs);
+    for (uint32_t left; LoadRun(s) && (left = Left(start, duration)) > 0;) Nap(s, left);
     io_out_write(pin, value ? 0 : 1, 0);
     CAM_LOG_AS("io_output_thread", DEBUG_LEVEL_INFO, "thread exited.\n\n");
 }
@@ -71,12 +109,14 @@ void RunFlicker(GpioThreadInfo* s, int pin1, int pin2, int value, int period) {
     if (period == 0) return;
     uint32_t last = NowMs();
     while (LoadRun(s)) {
-        usleep(kTickUs);
-        if (NowMs() - last >= static_cast<uint32_t>(period)) {
-            level = level ? 0 : 1;
-            WritePair(pin1, pin2, level);
-            last = NowMs();
+        const uint32_t left = Left(last, period);
+        if (left > 0) {
+            Nap(s, left);
+            continue;
         }
+        level = level ? 0 : 1;
+        WritePair(pin1, pin2, level);
+        last = NowMs();
     }
     CAM_LOG_AS("io_output_thread_flicker", DEBUG_LEVEL_INFO, "thread exited.\n\n");
 }
@@ -90,10 +130,12 @@ void RunDoubleFlicker(GpioThreadInfo* s, int pin, int value, int short_time, int
     bool pausing = false;
     uint32_t last = NowMs();
     while (LoadRun(s)) {
-        usleep(kTickUs);
-        const uint32_t now = NowMs();
+        const uint32_t left = Left(last, pausing ? long_time : short_time);
+        if (left > 0) {
+            Nap(s, left);
+            continue;
+        }
         if (!pausing) {
-            if (now - last < static_cast<uint32_t>(short_time)) continue;
             level = level ? 0 : 1;
             if (blinks == 2) {
                 io_out_write(pin, 1, 0);
@@ -104,7 +146,7 @@ void RunDoubleFlicker(GpioThreadInfo* s, int pin, int value, int short_time, int
                 ++blinks;
             }
             last = NowMs();
-        } else if (now - last >= static_cast<uint32_t>(long_time)) {
+        } else {
             io_out_write(pin, 0, 0);
             level = 0;
             blinks = 0;
@@ -180,7 +222,7 @@ void StopSlots(const char* func, const char* waiting, bool verbose, Pick pick) {
         if (verbose)
             CAM_LOG_AS(func, DEBUG_LEVEL_INFO, "begin to stop IO output. pParam->threadid=%d\n",
                        static_cast<int>(tid));
-        __atomic_store_n(&s.run, 0, __ATOMIC_RELEASE);
+        StopSlot(&s);
         uint32_t said = 0;
         bool first = true;
         while (LoadThread(&s) != pthread_t{}) {

@@ -1,4 +1,5 @@
 // Device settings kept in small files of their own.
+#include <ctype.h>
 #include <errno.h>
 #include <ixml.h>
 #include <math.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "camcore/device_settings.h"
 #include "camcore/util.h"
@@ -32,6 +34,73 @@ bool CustomerHasMarker(const char* marker) {
     if (!camcore::ReadWholeFile(kCustomizeFile, &head, kCustomizeHead)) return false;
     head.resize(strnlen(head.c_str(), head.size()));
     return head.find(marker) != std::string::npos;
+}
+
+// A structural check before ixml: one root element, matching end tags,
+// finished comments, sections and tags, no text outside the root.  ixml
+// refuses such documents too, but leaks nodes it made for some of them.
+bool WellShaped(const std::string& t) {
+    std::vector<std::string> open;
+    bool root_done = false;
+    size_t i = 0;
+    auto skip_past = [&](const char* end) {
+        const size_t at = t.find(end, i + 1);
+        if (at == std::string::npos) return false;
+        i = at + strlen(end);
+        return true;
+    };
+    while (i < t.size()) {
+        if (t[i] != '<') {
+            if (open.empty() && !isspace(static_cast<unsigned char>(t[i]))) return false;
+            ++i;
+            continue;
+        }
+        if (t.compare(i, 4, "<!--") == 0) {
+            if (!skip_past("-->")) return false;
+        } else if (t.compare(i, 9, "<![CDATA[") == 0) {
+            if (open.empty() || !skip_past("]]>")) return false;
+        } else if (t.compare(i, 2, "<?") == 0) {
+            if (!skip_past("?>")) return false;
+        } else if (t.compare(i, 2, "<!") == 0) {
+            if (!open.empty() || root_done || !skip_past(">")) return false;
+        } else {
+            const bool end_tag = t.compare(i, 2, "</") == 0;
+            const size_t name_at = i + (end_tag ? 2 : 1);
+            size_t k = name_at;
+            while (k < t.size() && !isspace(static_cast<unsigned char>(t[k])) && t[k] != '/' && t[k] != '>' &&
+                   t[k] != '<')
+                ++k;
+            const std::string name = t.substr(name_at, k - name_at);
+            if (name.empty()) return false;
+            char quote = 0;
+            for (; k < t.size(); ++k) {
+                if (quote) {
+                    if (t[k] == quote) quote = 0;
+                } else if (t[k] == '"' || t[k] == '\'') {
+                    quote = t[k];
+                } else if (t[k] == '<') {
+                    return false;
+                } else if (t[k] == '>') {
+                    break;
+                }
+            }
+            if (k >= t.size()) return false;
+            if (end_tag) {
+                if (open.empty() || open.back() != name) return false;
+                open.pop_back();
+                if (open.empty()) root_done = true;
+            } else {
+                if (open.empty() && root_done) return false;  // a second root
+                if (t[k - 1] == '/') {
+                    if (open.empty()) root_done = true;
+                } else {
+                    open.push_back(name);
+                }
+            }
+            i = k + 1;
+        }
+    }
+    return root_done && open.empty();
 }
 
 std::string SettingPath(const char* dir) { return std::string(dir) + "/" + DZOOM_SETTING_FILE; }
@@ -87,7 +156,8 @@ double LoadDZoomMultipleSetting_FromFile(const char* path) {
     if (!camcore::ReadWholeFile(path, &text, kSettingFileMax) || text.empty()) return -1.0;
     text.resize(strnlen(text.c_str(), text.size()));
     IXML_Document* doc = nullptr;
-    if (ixmlParseBufferEx(text.c_str(), &doc) != IXML_SUCCESS || doc == nullptr) {
+    if (!WellShaped(text) || ixmlParseBufferEx(text.c_str(), &doc) != IXML_SUCCESS || doc == nullptr) {
+        if (doc != nullptr) ixmlDocument_free(doc);
         CAM_ERR("ixmlParseBuffer error\r\n\n");
         return -1.0;
     }

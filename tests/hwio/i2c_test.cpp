@@ -146,17 +146,27 @@ TEST_F(Expander, UnreadableBusIsNoAcknowledge) {
     EXPECT_EQ(v, 0x77);
 }
 
+// The level and direction writes of a whole transaction, step by step:
+// start, the address byte, the acknowledge check that finds none, stop.
 TEST_F(Expander, BusSignallingStepByStep) {
-    // A start: both pins outputs (gpiolib drives them low), SCL up, SDA up
-    // and down while SCL is high, SCL down.
-    EXPECT_EQ(set_reg_value(I2C_REG_OUTPUT0, 0x80), 0);
+    bus_.SetPresent(false);
+    EXPECT_EQ(set_reg_value(I2C_REG_OUTPUT0, 0x80), 1);
+    std::vector<std::string> want = {"SCL out", "SDA out", "SCL 1", "SDA 1", "SDA 0", "SCL 0"};
+    for (const char* s : {"SCL out", "SDA out", "SCL 0"}) want.push_back(s);
+    for (int bit = 7; bit >= 0; --bit) {
+        want.push_back(std::string("SDA ") + ((0x40 >> bit) & 1 ? "1" : "0"));
+        want.push_back("SCL 1");
+        want.push_back("SCL 0");
+    }
+    for (const char* s : {"SCL out", "SDA in", "SCL 0", "SCL 1"}) want.push_back(s);
+    for (const char* s : {"SCL out", "SDA out", "SCL 1", "SDA 0", "SDA 1"}) want.push_back(s);
     std::vector<std::string> steps;
     for (const camtest::PinWrite& w : tree_.Writes()) {
         steps.push_back((w.gpio == I2C_PIN_SCL_DEFAULT ? "SCL " : "SDA ") + w.text);
-        if (steps.size() == 8) break;
+        EXPECT_EQ(w.error, 0) << steps.back();
     }
-    EXPECT_EQ(steps, (std::vector<std::string>{"SCL out", "SDA out", "SCL 1", "SDA 1", "SDA 0", "SCL 0", "SCL out",
-                                               "SDA out"}));
+    EXPECT_EQ(steps, want);
+    EXPECT_EQ(tree_.ValueReads(I2C_PIN_SDA_DEFAULT), 10);
 }
 
 TEST_F(Expander, OtherProcessHoldingTheLock) {
@@ -253,10 +263,14 @@ TEST(Phy, RefusesWhatNoDriverAnswers) {
     EXPECT_EQ(mdio_write_ex("lo", 1, 2, 3), -1);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("SIOCGMIIPHY on 'lo' failed: "), std::string::npos) << err;
-    // No such interface: ENODEV is quiet.
+    // No such interface: ENODEV is quiet (qemu-arm knows no MII requests at
+    // all and answers ENOSYS, which is reported).
     testing::internal::CaptureStderr();
     EXPECT_EQ(mdio_read_ex("eth7", 1, 2), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    const std::string quiet = testing::internal::GetCapturedStderr();
+    if (std::string(CAMCORE_EMULATOR).empty()) {
+        EXPECT_EQ(quiet, "");
+    }
 }
 
 // sigrok's I2C decoder reads the same lines from a value change dump: a

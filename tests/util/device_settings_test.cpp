@@ -68,6 +68,8 @@ TEST_F(Settings, DZoomMultipleFromItsFile) {
         {"<DZOOMSETTING><SETTING MULTIPLE=\"nan\"/></DZOOMSETTING>", -1},
         {"<DZOOMSETTING><SETTING MULTIPLE=\"1e999\"/></DZOOMSETTING>", -1},
         {"<SETTING MULTIPLE=\"2\"/>", -1},
+        {"<DZOOMSETTING><SETTING MULTIPLE=\"2\"/></DZOOMSETTING>\r\n<!-- kept -->\n", 2},
+        {"<DZOOMSETTING><SETTING MULTIPLE=\"2\"/></DZOOMSETTING>/>", -1},  // text after the root
         {"", -1},
     };
     for (const auto& c : cases) {
