@@ -314,6 +314,36 @@ int GetVideoSize(const char* name, int standard, int* width, int* height);
 int ResGetName(const char* name, char* out, int size);
 /* end resolution tables */
 
+/* ---- dynamic DNS providers ----------------------------------------------
+ * The provider list the configuration offers (DDNSConfig's DdnsTypeList) and
+ * the dynamic DNS client recognises.  Two optional customer providers are
+ * offered only while their marker files exist under DDNS_MARKER_DIR. */
+#define DDNS_TEXT_SIZE   256
+#define DDNS_MARKER_DIR  "/tmp/www"
+#define DDNS_LIST_TEXT_SIZE 1024   /* the list as the document carries it */
+
+/* One provider; 776 bytes. */
+typedef struct DdnsTypeInfo {
+    char    name[DDNS_TEXT_SIZE];     /* provider type name */
+    char    server[DDNS_TEXT_SIZE];   /* server address */
+    int32_t value;                    /* number listed with the provider */
+    char    url[DDNS_TEXT_SIZE];      /* provider web address */
+    int32_t flag;                     /* GetDdnsInfo's flag for the provider */
+} DdnsTypeInfo;
+CAM_CHECK_SIZE(DdnsTypeInfo, 776);
+CAM_CHECK_OFFSET(DdnsTypeInfo, server, 256);
+CAM_CHECK_OFFSET(DdnsTypeInfo, value, 512);
+CAM_CHECK_OFFSET(DdnsTypeInfo, url, 516);
+CAM_CHECK_OFFSET(DdnsTypeInfo, flag, 772);
+
+/* The built-in providers, ended by an entry whose name is empty; writable. */
+extern DdnsTypeInfo gDdnsTypeList[];
+
+/* Writes "name,value,url,server;" for every provider of gDdnsTypeList, then
+ * for each optional customer provider whose marker file exists, cut to size
+ * bytes with the terminator; 0, or -1 for a null buffer or size below 1. */
+int GetDdnsTypeList(char* buf, int size);
+
 CAMCORE_END_DECLS
 
 #endif

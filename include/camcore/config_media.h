@@ -412,6 +412,52 @@ CAM_CHECK_OFFSET(VideoCapture, reserved3, 123);
 CAM_CHECK_OFFSET(VideoCapture, reserved4, 138);
 CAM_CHECK_OFFSET(AudioCapture, reserved, 26);
 
+/* Element writers: malloc'd text the caller frees, or null for a null
+ * record.  Every text value is escaped; titles of type 0 are carried as
+ * lower-case hexadecimal (TitleUtf8 the stored UTF-8 bytes, Title their
+ * GB2312 form), the user overlay titles at most 99 bytes. */
+char* XMLGET_MediaConfig(const MediaConfig* config);
+char* XMLGET_VideoConfig(const VideoConfig* config);
+char* XMLGET_AudioConfig(const AudioConfig* config);
+char* XMLGET_VideoCaptureConfig(const VideoCapture* config);
+char* XMLGET_VideoEncodeConfig(const VideoEncode* config);
+char* XMLGET_VideoJpegEncodeConfig(const VideoJpegConfig* config);
+char* XMLGET_VideoOverlayConfig(const VideoOverlay* config);
+char* XMLGET_VideoMaskConfig(const VideoMask* config);
+char* XMLGET_VideoROIConfig(const VideoROI* config);
+char* XMLGET_VideoUserOverlayConfig(const VideoUserOverlay* config);
+char* XMLGET_VideoYuvConfig(const VideoYuv* config);
+char* XMLGET_AudioCaptureConfig(const AudioCapture* config);
+char* XMLGET_AudioEncodeConfig(const AudioEncode* config);
+
+/* Element readers from document text: the first element of the name
+ * anywhere (so the audio readers must not be given the video elements of
+ * the same names) fills the record; 0, or -1 when the text is not XML ("xml
+ * error" logged) or the element is missing (silently).  GetMediaCfgByXml
+ * clears the section first; mode is the capture mode: 0 rebuilds the image
+ * settings from defaults, any other value keeps what the text lacks. */
+int GetMediaCfgByXml(MediaConfig* config, const char* xml, int mode);
+int Media_getVideoByXml(VideoConfig* config, const char* xml, int mode);
+int Media_getVideoCaptureByXml(VideoCapture* config, const char* xml, int mode);
+int Media_getVideoEncodeByXml(VideoEncode* config, const char* xml);
+int Media_getJpegEncodeByXml(VideoJpegConfig* config, const char* xml);
+int Media_getVideoOverlayByXml(VideoOverlay* config, const char* xml);
+int Media_getVideoUserOverlayByXml(VideoUserOverlay* config, const char* xml);
+int Media_getVideoMaskByXml(VideoMask* config, const char* xml);
+int Media_getVideoROIByXml(VideoROI* config, const char* xml);
+int Media_getVideoYuvByXml(VideoYuv* config, const char* xml);
+int Media_getAudioByXml(AudioConfig* config, const char* xml);
+int Media_getAudioCaptureByXml(AudioCapture* config, const char* xml);
+int Media_getAudioEncodeByXml(AudioEncode* config, const char* xml);
+
+/* The encode entry of video whose Stream is id (entries 0, 1, 2 in order),
+ * pointing into video; null, logged, when none matches or video is null. */
+VideoEncodeStream* GetVideoEncodeCfgByID(VideoConfig* video, int id);
+/* Prints the encode, audio and image settings and the overlay positions as
+ * a table through ShowString (way 0 standard output, 1 the diagnostic
+ * print); 0, or -1 for a null record. */
+int ShowMediaConfig(const MediaConfig* media, int way);
+
 CAMCORE_END_DECLS
 
 #endif /* CAMCORE_CONFIG_MEDIA_H */

@@ -407,6 +407,64 @@ CAM_CHECK_OFFSET(WirelessNetworkStatus, reserved, 2561);
 CAM_CHECK_OFFSET(NetworkStatusInfo, reserved1, 0);
 CAM_CHECK_OFFSET(NetworkStatusInfo, reserved2, 1800);
 
+/* Element writers: malloc'd text the caller frees, or null for a null record.
+ * Every text value is escaped.  XMLGET_NetworkConfig carries the passwords
+ * enciphered (mode 1) and gives null when one cannot be enciphered; the
+ * alarm-server, ADSL, DDNS, 3G and PPTP writers carry them in the clear
+ * form (mode 0), for replies.  Wireless keys are always in the clear. */
+char* XMLGET_NetworkConfig(const NetworkConfigNew* config);
+char* XMLGET_NetworkLANConfig(const LANConfig* config);
+char* XMLGET_NetworkWIFIConfig(const WIFIConfig* config);
+char* XMLGET_NetworkWIFIApConfig(const WIFIApConfig* config);
+char* XMLGET_NetworkAlarmServerConfig(const AlarmServerConfig* config);
+char* XMLGET_NetworkADSLConfig(const ADSLConfig* config);
+char* XMLGET_NetworkDDNSConfig(const DDNSConfig* config);
+char* XMLGET_NetworkUPNPConfig(const UPNPConfig* config);
+/* Stores the detected data card type in config->Type first (0 when no card
+ * is found, logged), then writes the element; the record stays changed. */
+char* XMLGET_NetworkG3Config(G3Config* config);
+char* XMLGET_NetworkPPTPConfig(const PPTPConfig* config);
+char* XMLGET_NetworkP2PConfig(const P2PConfig* config);
+char* XMLGET_4GNetworkStatus(const Network4GStatus* status);
+
+/* Element readers from document text: the first element of the name
+ * anywhere fills the record; 0, or -1 when the text is not XML ("xml error"
+ * logged) or the element is missing (silently).  mode 0 (reset) rebuilds the
+ * section or the LAN record from defaults; any other mode merges, keeping
+ * what the text does not carry.  WIFI, access point, alarm server and the
+ * P2P readers start afresh; ADSL, DDNS, UPnP, 3G and PPTP keep absent
+ * fields; the 3G type always comes from the data card detection. */
+int GetNetworkCfgByXml(NetworkConfigNew* config, const char* xml, int mode);
+int Network_getLANCfgByXml(LANConfig* config, const char* xml, int mode);
+int Network_getWIFICfgByXml(WIFIConfig* config, const char* xml);
+int Network_getWIFIApCfgByXml(WIFIApConfig* config, const char* xml);
+int Network_getAlarmServerCfgByXml(AlarmServerConfig* config, const char* xml);
+int Network_getADSLCfgByXml(ADSLConfig* config, const char* xml);
+int Network_getG3CfgByXml(G3Config* config, const char* xml);
+int Network_getPPTPCfgByXml(PPTPConfig* config, const char* xml);
+int Network_getDDNSCfgByXml(DDNSConfig* config, const char* xml);
+int Network_getUPNPCfgByXml(UPNPConfig* config, const char* xml);
+int Network_getP2PCfgByXml(P2PConfig* config, const char* xml);
+/* Clears the status, then takes the first WIRE_NETWORK, CLOUD and
+ * WIRELESS_NETWORK elements anywhere in the text, each optional; 0 whenever
+ * the text is XML, -1 (logged) when it is not or status is null. */
+int GetNetworkStatusByXml(NetworkStatusInfo* status, const char* xml);
+
+/* Clears config, then reads the first NetworkConfig element of the file at
+ * path in the given mode; 0, or -1 for a null or empty path, a null config,
+ * a file that cannot be read or parsed, or a missing element (logged). */
+int GetNetworkCfgFromXML(const char* path, NetworkConfigNew* config, int mode);
+/* Sets Enable and Type to 0; Authcode is left alone.  A null record is
+ * ignored. */
+void SetDefaultP2pCfg(P2PConfig* p2p);
+
+/* Wireless setting names as numbers, -1 for any other text (null too):
+ * "A" 4, "B" 3, "G" 2, "MIXED" 1; "USA" 1, "TAIWAN" 2, "FRANCE" 3,
+ * "ISRAEL" 5; "open system" 0, "shared key" 1. */
+int WirelessMacModeNameToInt(const char* name);
+int WirelessRegionNameToInt(const char* name);
+int WepEncryptAuthModeNameToInt(const char* name);
+
 CAMCORE_END_DECLS
 
 #endif /* CAMCORE_CONFIG_NETWORK_H */

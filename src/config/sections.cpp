@@ -24,9 +24,7 @@ CFG_ELEMENT(kSystemSection, SystemConfig, "SystemConfig",
     .Clear();
 
 // Sections whose elements are not described yet: the frame only.
-constexpr Element kNetworkSection = detail::SectionFrame<NetworkConfigNew>("NetworkConfig");
 constexpr Element kServerSection = detail::SectionFrame<ServerConfig>("ServerConfig");
-constexpr Element kMediaSection = detail::SectionFrame<MediaConfig>("MediaConfig");
 constexpr Element kMediaStreamSection = detail::SectionFrame<MediaStreamConfig>("MediaStreamConfig");
 constexpr Element kPlatformSection = detail::SectionFrame<PlatformConfig>("PlatformConfig");
 constexpr Element kGB28181Section = detail::SectionFrame<GB28181Config>("GB28181Config");
@@ -46,9 +44,9 @@ CFG_ELEMENT(kConfigVersionElement, VersionRecord, "ConfigVersion",
 
 const Section kSections[] = {
     CFG_SECTION("SystemConfig", system_config, kSystemSection),
-    CFG_SECTION("NetworkConfig", network_config, kNetworkSection),
+    CFG_SECTION("NetworkConfig", network_config, kNetworkConfigElement),
     CFG_SECTION("ServerConfig", server_config, kServerSection),
-    CFG_SECTION("MediaConfig", media_config, kMediaSection),
+    CFG_SECTION("MediaConfig", media_config, kMediaConfigElement),
     CFG_SECTION("MediaStreamConfig", media_stream_config, kMediaStreamSection),
     CFG_SECTION("PlatformConfig", platform_config, kPlatformSection),
     CFG_SECTION("GB28181Config", gb28181_config, kGB28181Section),
@@ -61,9 +59,9 @@ const size_t kSectionCount = sizeof kSections / sizeof kSections[0];
 
 const Registered kRegistry[] = {
     {"SystemConfig", &kSystemSection},
-    {"NetworkConfig", &kNetworkSection},
+    {"NetworkConfig", &kNetworkConfigElement},
     {"ServerConfig", &kServerSection},
-    {"MediaConfig", &kMediaSection},
+    {"MediaConfig", &kMediaConfigElement},
     {"MediaStreamConfig", &kMediaStreamSection},
     {"PlatformConfig", &kPlatformSection},
     {"GB28181Config", &kGB28181Section},
@@ -89,6 +87,34 @@ const Registered kRegistry[] = {
     {"AlarmOnEveryHour", &kAlarmOnEveryHourElement},
     {"clock", &kAlarmClockEntryElement},
     {"alarmclock", &kAlarmClockListElement},
+    {"LANConfig", &kLANConfigElement},
+    {"WIFIConfig", &kWIFIConfigElement},
+    {"WIFIApConfig", &kWIFIApConfigElement},
+    {"WirelessEncrypt", &kWirelessEncryptElement},
+    {"PingWatchConfig", &kPingWatchConfigElement},
+    {"AlarmServerConfig", &kAlarmServerConfigElement},
+    {"ADSLConfig", &kADSLConfigElement},
+    {"DDNSConfig", &kDDNSConfigElement},
+    {"UPNPConfig", &kUPNPConfigElement},
+    {"G3Config", &kG3ConfigElement},
+    {"PPTPConfig", &kPPTPConfigElement},
+    {"P2PConfig", &kP2PConfigElement},
+    {"Network4GStatus", &kNetwork4GStatusElement},
+    {"WIRE_NETWORK", &kWireNetworkStatusElement},
+    {"WIRELESS_NETWORK", &kWirelessNetworkStatusElement},
+    {"CLOUD", &kCloudStatusElement},
+    {"Video", &kVideoElement},
+    {"Audio", &kAudioElement},
+    {"Capture", &kVideoCaptureElement},
+    {"Encode", &kVideoEncodeElement},
+    {"JpegConfig", &kVideoJpegElement},
+    {"Overlay", &kVideoOverlayElement},
+    {"Mask", &kVideoMaskElement},
+    {"ROI", &kVideoROIElement},
+    {"UserOverlay", &kVideoUserOverlayElement},
+    {"YUV", &kVideoYuvElement},
+    {"AudioCapture", &kAudioCaptureElement},
+    {"AudioEncode", &kAudioEncodeElement},
 };
 const size_t kRegistryCount = sizeof kRegistry / sizeof kRegistry[0];
 

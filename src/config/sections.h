@@ -32,6 +32,40 @@ extern const Element kAlarmOnEveryHourElement;
 extern const Element kAlarmClockEntryElement;
 extern const Element kAlarmClockListElement;
 
+// Elements of the network section.
+extern const Element kNetworkConfigElement;
+extern const Element kLANConfigElement;
+extern const Element kWIFIConfigElement;
+extern const Element kWIFIApConfigElement;
+extern const Element kWirelessEncryptElement;
+extern const Element kPingWatchConfigElement;
+extern const Element kAlarmServerConfigElement;
+extern const Element kADSLConfigElement;
+extern const Element kDDNSConfigElement;
+extern const Element kUPNPConfigElement;
+extern const Element kG3ConfigElement;
+extern const Element kPPTPConfigElement;
+extern const Element kP2PConfigElement;
+extern const Element kNetwork4GStatusElement;
+extern const Element kWireNetworkStatusElement;
+extern const Element kWirelessNetworkStatusElement;
+extern const Element kCloudStatusElement;
+
+// Elements of the media section.
+extern const Element kMediaConfigElement;
+extern const Element kVideoElement;
+extern const Element kAudioElement;
+extern const Element kVideoCaptureElement;
+extern const Element kVideoEncodeElement;
+extern const Element kVideoJpegElement;
+extern const Element kVideoOverlayElement;
+extern const Element kVideoMaskElement;
+extern const Element kVideoROIElement;
+extern const Element kVideoUserOverlayElement;
+extern const Element kVideoYuvElement;
+extern const Element kAudioCaptureElement;
+extern const Element kAudioEncodeElement;
+
 // The version element of the document frame.
 extern const Element kConfigVersionElement;
 

@@ -33,6 +33,14 @@ std::unique_ptr<GlobalConfig> Populated() {
     c->system_config.alow_ip_config.Enable = 1;
     c->system_config.alow_ip_config.ipaddr1 = 0x0A01A8C0u;
     c->system_config.alow_ip_config.ipaddr5 = 0xFFFFFFFFu;
+    // Values the network and media readers keep as they are.
+    c->network_config.lan_config.MTU = 1500;
+    c->network_config.pptp_config.MTU = 1400;
+    strcpy(c->network_config.wifi_config.Version, "2.0");  // the version written whatever is held
+    strcpy(c->network_config.wifi_ap_config.Version, "2.0");
+    c->media_config.video.capture.shutter_speed_day = 1000;
+    c->media_config.video.capture.shutter_speed_night = 250;
+    c->media_config.video.encode.advance_encode_config.DisablePrivateData = 1;
     return c;
 }
 
