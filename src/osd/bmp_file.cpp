@@ -89,10 +89,11 @@ int getBmpFileData(const char* path, uint32_t transparent, uint8_t** out, int* w
     CAM_INFO("%s: stride = %d, width=%d, height=%d, biBitCount=%d, bfOffBits=%d\n\n", path, static_cast<int>(stride),
              static_cast<int>(b.width), static_cast<int>(b.height), b.bits, static_cast<int>(b.offset));
     // The rows must lie inside the file, whether or not they are read now.
-    if (static_cast<uint64_t>(b.offset) + data > static_cast<uint64_t>(st.st_size)) {
+    const uint64_t file = static_cast<uint64_t>(st.st_size);
+    if (static_cast<uint64_t>(b.offset) + data > file) {
         close(fd);
         CAM_ERR("read bitmap data fail, ret=%d, expect=%d\n\n",
-                static_cast<int>(st.st_size > b.offset ? st.st_size - b.offset : 0), static_cast<int>(data));
+                static_cast<int>(file > b.offset ? file - b.offset : 0), static_cast<int>(data));
         return -1;
     }
     const int tw = (b.width + 7) / 8 * 8;
