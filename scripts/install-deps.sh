@@ -6,6 +6,7 @@ pkgs=(cmake ninja-build g++ clang pkg-config libupnp-dev googletest libgtest-dev
       net-tools util-linux g++-arm-linux-gnueabihf qemu-user ccache
       ffmpeg
       unifont libfreetype-dev
+      libpng-dev
       u-boot-tools libubootenv-tool
       sigrok-cli
       fdisk dosfstools e2fsprogs

@@ -159,8 +159,6 @@ int MediaShmWrite(const void* src, int length);
 int MediaShmRelease(int shmid);
 /* Clears the record and sets type 2, the source and the command; the record. */
 MediaMsgBuf* fill_media_msgbuf(int cmd, MediaMsgBuf* msg);
-/* The 8-bit overlay colour of (r, g, b); 1 stands for black, as 0 is clear. */
-int cal_color(int r, int g, int b);
 
 /* Encoder and picture commands; each waits up to 10 s for its reply and
  * returns the media server's result (-1 when it cannot be sent or no reply

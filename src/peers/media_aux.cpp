@@ -2,6 +2,7 @@
 // user overlay items, forced key frames, zoom and reboot status.
 #include <cstring>
 
+#include "camcore/osd.h"
 #include "camcore/peers.h"
 
 namespace {

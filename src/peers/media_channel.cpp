@@ -243,10 +243,4 @@ MediaMsgBuf* fill_media_msgbuf(int cmd, MediaMsgBuf* msg) {
     return msg;
 }
 
-int cal_color(int r, int g, int b) {
-    // Components are bytes; masking keeps other values from shifting a sign.
-    int c = (((r & 0xff) >> 5) << 5) | (((g & 0xff) >> 5) << 2) | ((b & 0xff) >> 6);
-    return c == 0 ? 1 : c;
-}
-
 }  // extern "C"

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "camcore/osd.h"
 #include "peer_support.h"
 #include "support/fake_time.h"
 
