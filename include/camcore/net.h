@@ -164,8 +164,9 @@ uint32_t WS_getIpFromName(const char* name);
 /* The same, given up after `seconds` (a late answer is dropped); 0 on
  * failure or time-out.  Lookups may overlap; no signal is used. */
 uint32_t gethostbyname_timeout(const char* name, unsigned seconds);
-/* The resolver thread's body: arg is the lookup it owns a share of. */
-void* thread_gethostbyname(void* arg);
+/* The resolver thread's body: gethostbyname_ex of name between its start
+ * and end reports; the address or 0. */
+uint32_t thread_gethostbyname(const char* name);
 /* 1 when an echo reply from host arrived within timeout_ms, else 0. */
 int icmp_ping(const char* host, unsigned timeout_ms);
 /* Sends a 64-byte echo request (the sequence number is taken from

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,6 +12,7 @@
 #include "camcore/capability.h"
 #include "camcore/net.h"
 #include "diag/log.h"
+#include "net/resolv_conf.h"
 
 namespace {
 
@@ -38,27 +40,6 @@ bool ReadHead(const char* func, size_t max, std::string* out) {
     if (nul != std::string::npos) buf.resize(nul);
     *out = buf;
     return true;
-}
-
-// Values of the "nameserver" lines in order, each up to the line end and
-// cut at `cut` characters.
-std::vector<std::string> Servers(const std::string& text, size_t limit, size_t cut) {
-    std::vector<std::string> out;
-    size_t pos = 0;
-    static const char kKey[] = "nameserver";
-    while (pos < text.size() && out.size() < limit) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        if (text.compare(pos, sizeof kKey - 1, kKey) == 0) {
-            size_t v = pos + sizeof kKey - 1;
-            while (v < end && (text[v] == ' ' || text[v] == '\t')) ++v;
-            size_t e = v;
-            while (e < end && text[e] != '\r') ++e;
-            out.push_back(text.substr(v, std::min(e - v, cut)));
-        }
-        pos = end + 1;
-    }
-    return out;
 }
 
 bool WriteAll(const char* func, const std::string& text) {
@@ -98,7 +79,7 @@ int net_set_dns(const char* addr) {
 uint32_t net_get_dns(void) {
     std::string head;
     if (!ReadHead(__FUNCTION__, 128, &head)) return 0xFFFFFFFFu;
-    std::vector<std::string> s = Servers(head, 1, 79);
+    std::vector<std::string> s = camcore::ResolvConfServers(head, 1, 79);
     if (s.empty()) return 0;
     return inet_addr(s[0].c_str());
 }
@@ -132,7 +113,7 @@ int net_get_two_dns(char* dns1, int len1, char* dns2, int len2) {
     if (!ReadHead(__FUNCTION__, 512, &head)) return -1;
     size_t cut = 63;
     if (len1 > 0 && static_cast<size_t>(len1) < cut) cut = static_cast<size_t>(len1);
-    std::vector<std::string> s = Servers(head, 5, cut);
+    std::vector<std::string> s = camcore::ResolvConfServers(head, 5, cut);
     std::string a, b;
     switch (s.size()) {
     case 0: break;

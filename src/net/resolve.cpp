@@ -71,13 +71,22 @@ extern "C" {
 uint32_t gethostbyname_ex(const char* name) { return Resolve(__FUNCTION__, name); }
 uint32_t WS_getIpFromName(const char* name) { return Resolve(__FUNCTION__, name); }
 
-void* thread_gethostbyname(void* arg) {
+uint32_t thread_gethostbyname(const char* name) {
+    CAM_INFO("start gethostbyname(%s)\n\n", name ? name : "");
+    uint32_t r = gethostbyname_ex(name);
+    CAM_INFO("after gethostbyname(%s)\n\n", name ? name : "");
+    return r;
+}
+
+}  // extern "C"
+
+// The resolver thread: it owns a share of the lookup, so a caller that has
+// given up leaves it nothing dangling.
+static void* ResolverThread(void* arg) {
     std::unique_ptr<std::shared_ptr<Lookup>> own(static_cast<std::shared_ptr<Lookup>*>(arg));
     std::shared_ptr<Lookup> l = *own;
     pthread_detach(pthread_self());
-    CAM_INFO("start gethostbyname(%s)\n\n", l->name.c_str());
-    uint32_t r = gethostbyname_ex(l->name.c_str());
-    CAM_INFO("after gethostbyname(%s)\n\n", l->name.c_str());
+    uint32_t r = thread_gethostbyname(l->name.c_str());
     {
         std::lock_guard<std::mutex> g(l->m);
         l->result = r;
@@ -87,12 +96,14 @@ void* thread_gethostbyname(void* arg) {
     return nullptr;
 }
 
+extern "C" {
+
 uint32_t gethostbyname_timeout(const char* name, unsigned seconds) {
     auto l = std::make_shared<Lookup>();
     l->name = name ? name : "";
     auto* share = new std::shared_ptr<Lookup>(l);
     pthread_t t;
-    int rc = pthread_create(&t, nullptr, thread_gethostbyname, share);
+    int rc = pthread_create(&t, nullptr, ResolverThread, share);
     if (rc != 0) {
         delete share;
         printf("pthread_create error: %s\n", strerror(rc));
