@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int kPacket = 64;
 constexpr int kPayload = 56;
 constexpr int kRecvSize = 1500;
 // Datagrams of others skipped in one attempt before it ends anyway.
