@@ -412,3 +412,35 @@ TEST(NetMail, BusyRefusesAndAGroupOutsideTheRecordSendsNothing) {
     ASSERT_TRUE(WaitIdle());
     EXPECT_FALSE(Exists("/tmp/mail.ran"));
 }
+
+TEST(NetMail, HostileValuesRunNothing) {
+    InstallTools();
+    Server smtp("smtp_server.py", "/mnt/nand/spool");
+    ASSERT_GT(smtp.port(), 0);
+    const char* const hostile[] = {";touch /tmp/pwned", "$(touch /tmp/pwned)", "`touch /tmp/pwned`",
+                                   "a\ntouch /tmp/pwned", "../../../../tmp/pwned"};
+    int sent = 0;
+    for (const char* bad : hostile) {
+        SMTPList s = MailServer();
+        strcpy(s.receiver[1].Subject, bad);
+        strcpy(s.receiver[1].CcEmail, bad);
+        camtest::WriteFile("/mnt/mmc0/f.jpg", "data");
+        // The texts of the record and of the call, all at once.
+        ASSERT_EQ(EmailOneFile(&s, 1, "/mnt/mmc0", "f.jpg", bad), 1);
+        ASSERT_TRUE(WaitIdle());
+        ASSERT_EQ(EmailOneFile(&s, 0, bad, bad, bad), 1);
+        ASSERT_TRUE(WaitIdle());
+        SMTPList t = MailServer();
+        strcpy(t.ServerIP, bad);
+        strcpy(t.FromEmail, bad);
+        strcpy(t.Username, bad);
+        strcpy(t.Password, bad);
+        ASSERT_EQ(EmailOneFile(&t, 0, "/mnt/mmc0", "f.jpg", "x"), 1);
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_FALSE(Exists("/tmp/pwned")) << bad;
+        ++sent;
+    }
+    EXPECT_EQ(sent, 5);
+    EXPECT_TRUE(Exists("/mnt/mmc0/f.jpg"));
+    EXPECT_FALSE(Exists("/tmp/pwned"));
+}

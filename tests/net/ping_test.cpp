@@ -266,3 +266,17 @@ TEST(NetLookup, PingOfAnUnresolvableNameLooksUpTwice) {
     EXPECT_EQ(stub.Count("nx.test"), 2);
     EXPECT_EQ(icmp_ping("cam.test", 300), 0);  // resolved, but 10.1.2.3 is nowhere
 }
+
+TEST(NetLookup, HostileNamesAreOnlyNames) {
+    DnsStub stub;
+    ASSERT_TRUE(stub.ok());
+    UseStub();
+    for (const char* bad : {"cam.test;touch /tmp/pwned", "$(touch /tmp/pwned)", "`touch /tmp/pwned`",
+                            "cam.test\ntouch /tmp/pwned", "../../tmp/pwned"}) {
+        EXPECT_EQ(gethostbyname_timeout(bad, 5), 0u) << bad;
+        EXPECT_EQ(icmp_ping(bad, 100), 0) << bad;
+        camtest::FakeTime fake;  // nothing can be sent: the three rounds pass at once
+        EXPECT_EQ(NetworkPing(bad), 0) << bad;
+    }
+    EXPECT_FALSE(nettest::Exists("/tmp/pwned"));
+}
