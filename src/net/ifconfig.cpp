@@ -236,7 +236,7 @@ int net_get_mtu(const char* ifname) {
         return -1;
     }
     struct ifreq ifr;
-    FillName(&ifr, ifname, IFNAMSIZ - 2);
+    FillName(&ifr, ifname, IFNAMSIZ - 1);
     if (ioctl(s.fd, SIOCGIFMTU, &ifr) < 0) {
         CAM_ERR("ioctl fail %s\n", ifname ? ifname : "");
         return -1;
@@ -252,7 +252,7 @@ int net_set_mtu(const char* ifname, int mtu) {
         return -1;
     }
     struct ifreq ifr;
-    FillName(&ifr, ifname, IFNAMSIZ - 2);
+    FillName(&ifr, ifname, IFNAMSIZ - 1);
     ifr.ifr_mtu = mtu;
     if (ioctl(s.fd, SIOCSIFMTU, &ifr) < 0) {
         CAM_ERR("ioctl fail %s SIOCSIFMTU %d\n", ifname ? ifname : "", mtu);

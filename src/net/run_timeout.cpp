@@ -79,6 +79,9 @@ int RunWithTimeout(const char* func, const std::vector<std::string>& argv, uint3
         CAM_LOG_AS(func, DEBUG_LEVEL_ERROR, "fork failed: %s\n", strerror(errno));
         return -1;
     }
+    // Short commands end within a few hundred microseconds: the pauses
+    // start short and grow to the 1 ms step.
+    unsigned pause_us = 50;
     for (;;) {
         int status = 0;
         pid_t r = waitpid(pid, &status, WNOHANG);
@@ -102,7 +105,8 @@ int RunWithTimeout(const char* func, const std::vector<std::string>& argv, uint3
             }
             return status;
         }
-        PollSleep(1000);
+        PollSleep(pause_us);
+        pause_us = pause_us >= 500 ? 1000 : pause_us * 2;
     }
 }
 
