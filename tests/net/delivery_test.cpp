@@ -3,6 +3,7 @@
 // under a time limit.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -443,4 +444,51 @@ TEST(NetMail, HostileValuesRunNothing) {
     EXPECT_EQ(sent, 5);
     EXPECT_TRUE(Exists("/mnt/mmc0/f.jpg"));
     EXPECT_FALSE(Exists("/tmp/pwned"));
+}
+
+TEST(NetFtp, BackgroundModeAndTheThreadEntries) {
+    camtest::WriteFile(FTP_UP_SCRIPT, "#!/bin/sh\nwhile [ ! -e /tmp/go ]; do sleep 0.02; done\ntouch \"/tmp/done.$6\"\n");
+    chmod(FTP_UP_SCRIPT, 0755);
+    camtest::WriteFile(MAIL_PROGRAM, "#!/bin/sh\nwhile [ ! -e /tmp/go ]; do sleep 0.02; done\ntouch /tmp/done.mail\n");
+    chmod(MAIL_PROGRAM, 0755);
+    FTPConfig cfg = FtpServer(21, "u", "p");
+    SMTPList s = MailServer();
+    FTP_JOB* job = new FTP_JOB();
+    job->server = &cfg;
+    strcpy(job->file_name, "bg");
+    EXPECT_EQ(exec_ftp_up_file(job, 0), 0);  // returns while the program still waits
+    EMAIL_JOB* mail = new EMAIL_JOB();
+    memset(mail, 0, sizeof *mail);
+    mail->server = &s;
+    EXPECT_EQ(my_email(mail, 0), 0);
+    EXPECT_FALSE(Exists("/tmp/done.bg"));
+    EXPECT_EQ(CanFtpFile(), 1);
+    EXPECT_EQ(CanEmailFile(), 1);
+    camtest::WriteFile("/tmp/go", "");
+    EXPECT_TRUE(nettest::WaitFile("/tmp/done.bg"));
+    EXPECT_TRUE(nettest::WaitFile("/tmp/done.mail"));
+
+    // The public thread entries count their own job.
+    camtest::RemoveFile("/tmp/go");
+    job = new FTP_JOB();
+    job->server = &cfg;
+    strcpy(job->local_dir, "/tmp");
+    strcpy(job->file_name, "t.jpg");
+    camtest::WriteFile("/tmp/t.jpg", "t");
+    pthread_t t;
+    ASSERT_EQ(pthread_create(&t, nullptr, ftp_thread, job), 0);
+    for (int i = 0; i < 500 && CanFtpFile(); ++i) usleep(2000);
+    EXPECT_EQ(CanFtpFile(), 0);
+    EXPECT_EQ(FtpOneFile(&cfg, "/mnt/mmc0", "x", "", ""), -1);
+    camtest::WriteFile("/tmp/go", "");
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(Exists("/tmp/done.t.jpg"));
+    EXPECT_FALSE(Exists("/tmp/t.jpg"));
+    mail = new EMAIL_JOB();
+    memset(mail, 0, sizeof *mail);
+    mail->server = &s;
+    camtest::RemoveFile("/tmp/done.mail");
+    ASSERT_EQ(pthread_create(&t, nullptr, email_thread, mail), 0);
+    EXPECT_TRUE(nettest::WaitFile("/tmp/done.mail"));
+    ASSERT_TRUE(WaitIdle());
 }
