@@ -42,48 +42,59 @@ CAM_CHECK_OFFSET(NET_INFO, dns, 20);
  * digits, '.', '_' or '-'; else 0 (also for null). */
 int net_ifname_valid(const char* ifname);
 
-/* The interface flags (SIOCGIFFLAGS), or -1. */
+/* The interface flags (SIOCGIFFLAGS), or -1 when there is no such
+ * interface or no socket can be made. */
 int net_get_flag(const char* ifname);
-/* OR in / clear the given flag bits (SIOCSIFFLAGS); 0 or -1. */
+/* Reads the flags, ORs in / clears the given bits and writes them back
+ * (SIOCSIFFLAGS); 0, or -1 when a step fails. */
 int net_set_flag(const char* ifname, int flags);
 int net_clr_flag(const char* ifname, int flags);
-/* Sets up and running (0x41) / clears up (0x01); 0 or -1. */
+/* net_set_flag with up and running (0x41) / net_clr_flag with up (0x01);
+ * 0 or -1. */
 int net_nic_up(const char* ifname);
 int net_nic_down(const char* ifname);
-/* The up bit: 1 or 0 (0 also when the flags cannot be read). */
+/* The up bit of the flags: 1 or 0 (0 also when the flags cannot be
+ * read). */
 int net_is_up(const char* ifname);
 int is_network_interface_up(const char* ifname);
-/* 1 when the running bit (carrier) is set, else 0. */
+/* 1 when the running bit (0x40, carrier present) is set, else 0 (also
+ * when the flags cannot be read). */
 int is_network_connect(const char* ifname);
 int Check_Link_Status(const char* ifname);
 /* 0 when the interface does not exist (ENODEV) or no socket can be made,
  * else 1; an interface without an address exists. */
 int is_network_device_exist(const char* ifname);
 
-/* The interface address (SIOCGIFADDR), or -1 (0xFFFFFFFF). */
+/* The interface address (SIOCGIFADDR), or -1 (0xFFFFFFFF) when it has none
+ * or the interface is missing; net_get_ip asks on the caller's socket. */
 uint32_t net_get_ifaddr(const char* ifname);
-/* The same on the caller's socket. */
 uint32_t net_get_ip(int sock, const char* ifname);
-/* Sets the address / the netmask; 0 or -1. */
+/* Sets the interface address (SIOCSIFADDR); 0, or -1 when the kernel
+ * refuses it. */
 int net_set_ifaddr(const char* ifname, uint32_t addr);
-/* The netmask, or -1 (0xFFFFFFFF). */
+/* The netmask (SIOCGIFNETMASK), or -1 (0xFFFFFFFF); net_set_netmask sets
+ * it: 0 or -1. */
 uint32_t net_get_netmask(const char* ifname);
 int net_set_netmask(const char* ifname, uint32_t mask);
-/* Copies the hardware address into mac; 0 or -1. */
+/* Copies the 6-byte hardware address (SIOCGIFHWADDR) into mac; 0, or -1
+ * (mac untouched) for a missing interface or null mac. */
 int net_get_hwaddr(const char* ifname, uint8_t mac[6]);
 /* Runs "ifconfig <if> down", "ifconfig <if> hw ether <mac>", "ifconfig <if>
  * up" (each as argv); -1 when one fails (the later ones still run), or when
  * the name or the "xx:xx:xx:xx:xx:xx" text is refused (nothing run). */
 int net_set_hwaddr(const char* ifname, const char* mac);
-/* The MTU, or -1; net_set_mtu sets it: 0 or -1. */
+/* The MTU (SIOCGIFMTU), or -1; net_set_mtu sets it (SIOCSIFMTU): 0, or -1
+ * when the kernel refuses the value or the interface is missing. */
 int net_get_mtu(const char* ifname);
 int net_set_mtu(const char* ifname, int mtu);
 /* Sets the MTU of every listed interface but "lo"; 0, or -1 when the list
  * cannot be read. */
 int net_set_all_mtu(int mtu);
-/* 32 minus the zero bits below the lowest one bit (host order); 0 for 0. */
+/* 32 minus the zero bits below the lowest one bit of the mask (in host
+ * order): 24 for 255.255.255.0, 0 for 0; contiguity is not checked. */
 int get_netmask_prefix_len(uint32_t mask);
-/* buf holding the dotted form, terminated within size; buf. */
+/* Writes the dotted form (first byte in memory first) into buf, always
+ * terminated within size; returns buf. */
 char* get_ip_str(uint32_t addr, char* buf, int size);
 /* Fills out (address, netmask, hardware address, gateway, name server);
  * 0, or -1 when one of the first three cannot be read. */
@@ -95,7 +106,8 @@ int net_get_info(const char* ifname, NET_INFO* out);
  * when there is none or NET_PROC_ROUTE cannot be read. */
 uint32_t net_get_gateway(void);
 uint32_t net_get_gateway_by_ifname(const char* ifname);
-/* Add / delete the default route via gw; 0 or -1. */
+/* Adds / deletes the default route via gw (SIOCADDRT / SIOCDELRT); 0, or
+ * -1 when the kernel refuses it. */
 int net_add_gateway(uint32_t gw);
 int net_del_gateway(uint32_t gw);
 /* Deletes the default route via every listed gateway, then adds it via gw:
@@ -104,10 +116,12 @@ int net_set_gateway(uint32_t gw);
 /* The deleting half of net_set_gateway; 0, or -1 when the routes cannot be
  * read. */
 int net_clean_gateway(void);
-/* 0 with *gw when the route line is a gateway route (of ifname), else -1. */
+/* 0 with *gw when the /proc/net/route line is a gateway route (of ifname;
+ * null or "" for any), else -1. */
 int net_search_gateway(const char* line, uint32_t* gw);
 int net_search_gateway_by_ifname(const char* ifname, const char* line, uint32_t* gw);
-/* 1 when a route of ifname has exactly that destination and mask, else 0. */
+/* 1 when a route line of ifname has exactly that destination and mask,
+ * else 0 (also when the routes cannot be read). */
 int net_get_route(uint32_t dest, uint32_t mask, const char* ifname);
 /* Adds the host route 255.255.255.255 on ifname unless present / deletes it
  * while present (at most 8 tries); 0, -1 for a refused name. */
@@ -133,13 +147,15 @@ int net_get_two_dns(char* dns1, int len1, char* dns2, int len2);
 
 /* ---- DHCP client, wireless names, sockets, MAC text ------------------------ */
 
-/* "killall -9 dhcpcd" then "/mnt/nfs/dhcpcd": the second one's status. */
+/* Runs "killall -9 dhcpcd" then "/mnt/nfs/dhcpcd": the wait status of the
+ * second; net_disable_dhcpcd runs only the first: its status. */
 int net_enable_dhcpcd(void);
-/* "killall -9 dhcpcd": its status. */
 int net_disable_dhcpcd(void);
-/* 1 when a live "udhcpc -i <ifname>" process runs, else 0. */
+/* 1 when a live process's command line holds "udhcpc -i <ifname>" (read
+ * from /proc), else 0. */
 int is_dhcp(const char* ifname);
-/* Station / access-point interface names by the flag files (library-owned). */
+/* Station / access-point interface name chosen by the first wireless flag
+ * file present under /opt/ch; a library constant. */
 const char* net_get_wireless_name(void);
 const char* net_get_wirelessap_name(void);
 /* A UDP socket bound to port on all addresses, broadcast allowed, address
@@ -155,10 +171,12 @@ int is_mac_addr_valid(const char* text);
 
 /* ---- name lookup and ping ----------------------------------------------------- */
 
-/* Public resolvers pinged by NetworkPing without an address; null ended. */
+/* Public resolvers pinged by NetworkPing without an address, dotted, null
+ * ended; writable, so a caller may put its own list in. */
 extern const char* ping_ip_list[6];
 
-/* The first IPv4 address getaddrinfo gives for name, or 0. */
+/* The first IPv4 address getaddrinfo gives for name, or 0 (also for a
+ * null or empty name); WS_getIpFromName is the same. */
 uint32_t gethostbyname_ex(const char* name);
 uint32_t WS_getIpFromName(const char* name);
 /* The same, given up after `seconds` (a late answer is dropped); 0 on
@@ -167,7 +185,8 @@ uint32_t gethostbyname_timeout(const char* name, unsigned seconds);
 /* The resolver thread's body: gethostbyname_ex of name between its start
  * and end reports; the address or 0. */
 uint32_t thread_gethostbyname(const char* name);
-/* 1 when an echo reply from host arrived within timeout_ms, else 0. */
+/* Resolves host (twice at most, 5 s each) and sends one echo request: 1
+ * when the reply arrived within timeout_ms, else 0.  Calls take turns. */
 int icmp_ping(const char* host, unsigned timeout_ms);
 /* Sends a 64-byte echo request (the sequence number is taken from
  * buffer[6..7], the payload after the send time 0xFF); 0 or -1. */
@@ -180,7 +199,8 @@ int recv_reply(uint8_t* buffer, int sock, const struct sockaddr_in* address,
  * else -1; the lengths are checked before any header is read. */
 int handle_pkt(const uint8_t* datagram, int length, const struct sockaddr_in* address,
                const struct timeval* time, uint16_t id);
-/* The 16-bit Internet checksum (RFC 1071) of the bytes. */
+/* The 16-bit Internet checksum (RFC 1071) of the bytes, an odd last byte
+ * as the first of a final word; 0xFFFF for none. */
 uint16_t cal_chksum(const void* data, int length);
 /* Up to three rounds of echo requests to address (dotted), or to every
  * entry of ping_ip_list when null; 1 when any reply came, else 0. */
@@ -261,7 +281,8 @@ typedef struct EMAIL_JOB {
     char text[MAIL_TEXT_SIZE];   /* UTF-8 */
 } EMAIL_JOB;
 
-/* 1 when no FTP (e-mail) job of this process is running, else 0. */
+/* 1 when no FTP (e-mail) job of this process is running, so a new one
+ * would be accepted; else 0. */
 int CanFtpFile(void);
 int CanEmailFile(void);
 /* Starts a worker uploading local_dir/file_name; 1, or -1 (busy or failed:
@@ -273,7 +294,8 @@ int FtpOneFile(const FTPConfig* server, const char* local_dir, const char* file_
  * 1 or -1 as FtpOneFile. */
 int EmailOneFile(const SMTPList* server, int group, const char* attach_dir, const char* attach_name,
                  const char* text);
-/* Worker thread entries; job is an FTP_JOB / EMAIL_JOB they free. */
+/* Worker thread entries: exec_ftp_up_file(job, 1) / my_email(job, 1) of
+ * the FTP_JOB / EMAIL_JOB they are given and free; null. */
 void* ftp_thread(void* job);
 void* email_thread(void* job);
 /* Runs the upload of the job (mode > 0 worker, 0 background, < 0 wait) and

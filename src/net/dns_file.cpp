@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -29,7 +30,7 @@ bool UsableServer(const char* s) {
 bool ReadHead(const char* func, size_t max, std::string* out) {
     FILE* f = fopen(NET_RESOLV_CONF, "re");
     if (f == nullptr) {
-        CAM_LOG_AS(func, DEBUG_LEVEL_ERROR, "open file(%s) error for(%s)\n\n", NET_RESOLV_CONF, "read");
+        CAM_LOG_AS(func, DEBUG_LEVEL_ERROR, "open file(%s) error for(%s)\n\n", NET_RESOLV_CONF, strerror(errno));
         return false;
     }
     std::string buf(max, '\0');
