@@ -10,6 +10,7 @@ pkgs=(cmake ninja-build g++ clang pkg-config libupnp-dev googletest libgtest-dev
       u-boot-tools libubootenv-tool
       sigrok-cli
       fdisk dosfstools e2fsprogs
+      python3-pyftpdlib python3-aiosmtpd curl
       libc6:armhf libstdc++6:armhf libgcc-s1:armhf libixml10:armhf zlib1g:armhf libssl3:armhf)
 if ! dpkg --print-foreign-architectures | grep -qx armhf; then
     dpkg --add-architecture armhf

@@ -116,8 +116,9 @@ TEST_F(Patterns, ComplementaryPairUntilStopped) {
         EXPECT_NE(a[i].text, b[i].text) << i;
     }
     ExpectSteps(a, {250, 250});
-    EXPECT_NE(camtest::SaidBy(said, "io_output_flicker2_stop", "waitting for io_output_thread_flicker2 exit...\n\n"),
-              std::string::npos);
+    // The wait is reported only while the thread is still going, which a
+    // quick machine may not see; the end of the stop always is.
+    EXPECT_NE(camtest::SaidBy(said, "io_output_flicker2_stop", "end to stop IO output."), std::string::npos) << said;
     EXPECT_EQ(tree_.Level(23), 0);
     EXPECT_EQ(tree_.Level(24), 0);
 }
