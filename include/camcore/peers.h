@@ -273,6 +273,30 @@ int SetZoomWide(float speed);
 int SetZoomStop(void);
 int NotifyRebootStatus(int status);
 
+/* ---- record server channel ------------------------------------------------ */
+
+/* Opens or creates queue 5 and makes the semaphore handle; 0, or -1. */
+int RecordMsgDrvInit(unsigned process_index);
+/* Destroys the semaphore handle; 0. */
+int RecordMsgDrvRelease(void);
+/* One-way commands: 0 once queued, -1 when the channel is closed or the
+ * send fails. */
+int RecordMsgStartRecord(void);
+int RecordMsgStopRecord(void);
+/* Bytes are sent only for a length of 1 to 512; the text is cut to 95. */
+int RecordMsgNotifyEvent_ex(unsigned first, unsigned second, unsigned third, const void* bytes, int length,
+                            const char* text);
+int RecordMsgNotifyEvent(unsigned first, unsigned second, unsigned third, const void* bytes, int length);
+int RecordMsgStopTaskOnStorage(const char* path);
+int RecordMsgCreateTimelapse(RecordTimelapse timelapse);
+int RecordMsgNotifyTimeZoneChange(const char* tz_text);
+int RecordMsgNotifyVideoOsdTitleChange(const char* title);
+/* Storage requests: the record server's answer to this command, or -1.
+ * Format waits up to 6,000,000 ms; unmount and remount without time-out. */
+int RecordMsgFormatStorage(const char* path);
+int RecordMsgUmountStorage(const char* path);
+int RecordMsgReMountStorage(const char* path);
+
 CAMCORE_END_DECLS
 
 #endif /* CAMCORE_PEERS_H */
