@@ -297,6 +297,72 @@ int RecordMsgFormatStorage(const char* path);
 int RecordMsgUmountStorage(const char* path);
 int RecordMsgReMountStorage(const char* path);
 
+/* ---- protocol server notifications ---------------------------------------- */
+
+/* Each init makes the server's handle and opens or creates its queue; 0 or
+ * -1.  Release destroys the handle; 0. */
+int HikMsgDrvInit(unsigned process_index);
+int HikMsgDrvRelease(void);
+int JuMsgDrvInit(unsigned process_index);
+int JuMsgDrvRelease(void);
+int Ac2MsgDrvInit(unsigned process_index);
+int Ac2MsgDrvRelease(void);
+int GbMsgDrvInit(unsigned process_index);
+int GbMsgDrvRelease(void);
+int HbMsgDrvInit(unsigned process_index);
+int HbMsgDrvRelease(void);
+/* Sets the presence flags from the programs under /opt/ch, opens queue 9
+ * and the channels of the present servers; 0 or -1. */
+int P2pMsgDrvInit(unsigned process_index);
+int P2pMsgDrvRelease(void);
+
+/* Alarm reports (command 131); time6 is year, month, day, hour, minute,
+ * second.  0 once queued, -1 when not.  The P2P report also goes to every
+ * present protocol server, the detail then read as text. */
+int HikMsgReportAlarm(const int32_t time6[6], unsigned first, unsigned second, unsigned third,
+                      const char* detail, const char* text);
+int JuMsgReportAlarm(const int32_t time6[6], unsigned first, unsigned second, unsigned third,
+                     const char* detail, const char* text);
+int P2pMsgReportAlarm(const int32_t time6[6], unsigned first, unsigned second, unsigned third,
+                      const char* detail, const char* text);
+int Ac2MsgReportAlarm(const int32_t time6[6], unsigned first, unsigned second, unsigned third,
+                      const void* detail220, const char* text);
+int GbMsgReportAlarm(const int32_t time6[6], unsigned first, unsigned second, unsigned third,
+                     const void* detail220, const char* text);
+int HbMsgReportAlarm(const int32_t time6[6], unsigned first, unsigned second, unsigned third,
+                     const void* detail220, const char* text);
+/* Video format changed (523); 0 once queued, -1 when not. */
+int HikMsgChangeVideoFormat(void);
+int Ac2MsgChangeVideoFormat(void);
+int GbMsgChangeVideoFormat(void);
+int HbMsgChangeVideoFormat(void);
+/* Up to 128 bytes and their count; 0 once queued, -1 when not. */
+int HbMsgSendTransData(const void* data, unsigned count);
+/* Asks the Ac2 adaptor for the 140-byte login state; its result, or -1
+ * after 2 s with the buffer untouched. */
+int Ac2MsgGetP2pLoginState(void* state140);
+/* P2P notifications; 0 once queued, -1 when not. */
+int P2pMsgVideoCaptureChange(void);
+int P2pMsgNotifyTimeZoneChange(const char* tz_text);
+int P2pMsgTestMcu(void);
+int P2pMsgAdvancePtzState(int state);
+int P2pMsgNotifiyPresetListChange(void);
+int P2pMsgNotifyPtzStatusChange(void);
+int P2pMsgNotifyHumanTrackStatusChange(void);
+int P2pMsgNotifyHumanTrackModeChange(void);
+/* Not offered by this device: -1. */
+int P2pMsgGetLsaAccountInfo(void);
+int P2pMsgRegisterLsaAccount(void);
+/* Writes the 140-byte login state to P2P_LOGIN_STATUS_FILE (mode 0600, not
+ * through a symbolic link); 0, or -1. */
+int P2pWriteLoginStatus(const void* state140);
+/* Reads it back (the buffer cleared first); 0, or -1. */
+int P2pReadLoginStatus(void* state140);
+/* Web server notifications on queue 3 (opened at each call); 0 once
+ * queued, -1 when not. */
+int WebMsgGetRelayStatus(const char* text);
+int WebMsgNotifyTimeZoneChange(const char* tz_text);
+
 CAMCORE_END_DECLS
 
 #endif /* CAMCORE_PEERS_H */
