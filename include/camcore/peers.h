@@ -297,6 +297,55 @@ int RecordMsgFormatStorage(const char* path);
 int RecordMsgUmountStorage(const char* path);
 int RecordMsgReMountStorage(const char* path);
 
+/* ---- auxiliary server channel --------------------------------------------- */
+
+/* Opens or creates queue 6 and makes the semaphore handle; 0, or -1. */
+int AuxMsgDrvInit(unsigned process_index);
+/* Destroys the semaphore handle; 0. */
+int AuxMsgDrvRelease(void);
+/* One-way XML command (120); -1 for a null text or one longer than
+ * MAX_AUX_MESSAGE, or when it cannot be queued. */
+int AuxMsgPTZCmd(const char* xml);
+/* Sends command 120 and waits, without time-out, for its answer; 0, or -1. */
+int AuxMsgPTZCmdWait(const char* xml);
+/* Sends command 120 and copies the answer's text into reply, which must
+ * hold MAX_AUX_MESSAGE bytes (at most 511 characters and a NUL); the
+ * answer's result, or -1 after 2 s with reply untouched. */
+int AuxMsgPTPCmdWaitRsp(const char* xml, char* reply);
+int AuxMsgPTZCmdTransData(const void* data68);
+int AuxMsgPTZSpeedReset(void);
+int AuxMsgPTZCallPosition(unsigned preset);
+/* -1 without sending for more than 64 bytes. */
+int AuxMsgThermalImagerCmd(const void* bytes, unsigned count);
+int AuxMsgNotifyZoomMultiple(unsigned multiple);
+int AuxMsgPTZCmdAfData(const void* data68);
+/* Alarm report stamped with the local time; the text cut to 95. */
+int AuxMsgReportAlarm_ex(unsigned first, unsigned second, unsigned third, const void* detail220, const char* text);
+int AuxMsgReportAlarm(unsigned first, unsigned second, unsigned third, const void* detail220);
+int AuxMsgNotifySDCardPlugedIn(const char* text);
+int AuxMsgNotifyTimeZoneChange(const char* tz_text);
+int AuxMsgSetPtzDirection(unsigned first, unsigned second);
+/* Copies at most min(length, 512) answer bytes; the answer's result, or -1
+ * after 3 s. */
+int AuxMsgGetPtzUserConfig(void* buffer, unsigned length);
+int AuxMsgNotifyHVflipChange(const char* text);
+int AuxMsgNotifyVideoOsdTitleChange(const char* title);
+int AuxMsgSetPrivacyProtection(unsigned value);
+int AuxMsgNotifyFakeResolutionChange(void);
+int AuxMsgReportPingDomainsResult(const void* result500);
+int AuxMsgTestPtzLedIRcut(unsigned value);
+int AuxMsgPtzFirmwareUpdate(const char* path);
+/* The pan/tilt XML texts through AuxMsgPTZCmd; its result. */
+int AuxMsgPTZMove(int pan, int tilt);
+int AuxMsgPTZMoveEx(int pan, int tilt, int flag);
+int AuxMsgPTZ3DMovePoint(int pan, int tilt);
+int AuxMsgPTZToXY(int x, int y);
+int AuxMsgPTZToStepXY(int x, int y);
+/* Position queries: 0 with *x, *y from the answer "x,y"; else the failed
+ * query's result with both 0. */
+int AuxMsgPTZGetXY(int* x, int* y);
+int AuxMsgPTZGetStepXY(int* x, int* y);
+
 /* ---- protocol server notifications ---------------------------------------- */
 
 /* Each init makes the server's handle and opens or creates its queue; 0 or
