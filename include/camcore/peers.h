@@ -19,6 +19,9 @@
 #define MEDIA_SERVER_READY_FLAG  "/tmp/flag.mediaserver.starup"
 #define RECORD_TEST_SETUP_FLAG   "/opt/ch/flag.tf.test"
 #define P2P_LOGIN_STATUS_FILE    "/tmp/p2pstatus"
+#define TIMEZONE_LINK            "/tmp/localtime"
+#define TIMEZONE_RUN_FILE        "/tmp/timezone"
+#define TIMEZONE_SAVED_FILE      "/mnt/nand/timezone"
 
 #define MEDIA_RECORD_SIZE   264
 #define MEDIA_INLINE_BYTES  240
@@ -411,6 +414,15 @@ int P2pReadLoginStatus(void* state140);
  * queued, -1 when not. */
 int WebMsgGetRelayStatus(const char* text);
 int WebMsgNotifyTimeZoneChange(const char* tz_text);
+
+/* ---- time zone -------------------------------------------------------------- */
+
+/* Links /tmp/localtime to the zone file of the code (unknown codes: UTC+8,
+ * code 1200), tells every peer, and saves the code; 0.  The code set last
+ * by this process does nothing. */
+int SetTimeZone(int zone_code);
+/* Kept for callers; does nothing, 0. */
+int LoadTimezoneFromFile(void);
 
 CAMCORE_END_DECLS
 
