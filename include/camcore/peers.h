@@ -276,6 +276,17 @@ int SetZoomWide(float speed);
 int SetZoomStop(void);
 int NotifyRebootStatus(int status);
 
+/* Voice prompt files by language: each output points at a constant path
+ * (Chinese for "zh_cn", else the English file where it exists).  With
+ * VOICE_NO_TIPS_FLAG all twelve are the silent file and the result is 0;
+ * otherwise 1 when the last English file exists (not for "zh_cn"), else 0. */
+#define VOICE_NO_TIPS_FLAG "/opt/ch/flag.no.config.tips"
+int InitAudioFilebyLan(const char* language, const char** p1, const char** p2, const char** p3, const char** p4,
+                       const char** p5, const char** p6, const char** p7, const char** p8, const char** p9,
+                       const char** p10, const char** p11, const char** p12);
+/* The same choice for the two extra prompts (without the no-tips flag). */
+int InitAudioFileExtrabyLan(const char* language, const char** p1, const char** p2);
+
 /* ---- record server channel ------------------------------------------------ */
 
 /* Opens or creates queue 5 and makes the semaphore handle; 0, or -1. */
