@@ -19,6 +19,9 @@
 #define MEDIA_SERVER_READY_FLAG  "/tmp/flag.mediaserver.starup"
 #define RECORD_TEST_SETUP_FLAG   "/opt/ch/flag.tf.test"
 #define P2P_LOGIN_STATUS_FILE    "/tmp/p2pstatus"
+#define TIMEZONE_LINK            "/tmp/localtime"
+#define TIMEZONE_RUN_FILE        "/tmp/timezone"
+#define TIMEZONE_SAVED_FILE      "/mnt/nand/timezone"
 
 #define MEDIA_RECORD_SIZE   264
 #define MEDIA_INLINE_BYTES  240
@@ -270,6 +273,165 @@ int SetZoomTele(float speed);
 int SetZoomWide(float speed);
 int SetZoomStop(void);
 int NotifyRebootStatus(int status);
+
+/* Voice prompt files by language: each output points at a constant path
+ * (Chinese for "zh_cn", else the English file where it exists).  With
+ * VOICE_NO_TIPS_FLAG all twelve are the silent file and the result is 0;
+ * otherwise 1 when the last English file exists (not for "zh_cn"), else 0. */
+#define VOICE_NO_TIPS_FLAG "/opt/ch/flag.no.config.tips"
+int InitAudioFilebyLan(const char* language, const char** p1, const char** p2, const char** p3, const char** p4,
+                       const char** p5, const char** p6, const char** p7, const char** p8, const char** p9,
+                       const char** p10, const char** p11, const char** p12);
+/* The same choice for the two extra prompts (without the no-tips flag). */
+int InitAudioFileExtrabyLan(const char* language, const char** p1, const char** p2);
+
+/* ---- record server channel ------------------------------------------------ */
+
+/* Opens or creates queue 5 and makes the semaphore handle; 0, or -1. */
+int RecordMsgDrvInit(unsigned process_index);
+/* Destroys the semaphore handle; 0. */
+int RecordMsgDrvRelease(void);
+/* One-way commands: 0 once queued, -1 when the channel is closed or the
+ * send fails. */
+int RecordMsgStartRecord(void);
+int RecordMsgStopRecord(void);
+/* Bytes are sent only for a length of 1 to 512; the text is cut to 95. */
+int RecordMsgNotifyEvent_ex(unsigned first, unsigned second, unsigned third, const void* bytes, int length,
+                            const char* text);
+int RecordMsgNotifyEvent(unsigned first, unsigned second, unsigned third, const void* bytes, int length);
+int RecordMsgStopTaskOnStorage(const char* path);
+int RecordMsgCreateTimelapse(RecordTimelapse timelapse);
+int RecordMsgNotifyTimeZoneChange(const char* tz_text);
+int RecordMsgNotifyVideoOsdTitleChange(const char* title);
+/* Storage requests: the record server's answer to this command, or -1.
+ * Format waits up to 6,000,000 ms; unmount and remount without time-out. */
+int RecordMsgFormatStorage(const char* path);
+int RecordMsgUmountStorage(const char* path);
+int RecordMsgReMountStorage(const char* path);
+
+/* ---- auxiliary server channel --------------------------------------------- */
+
+/* Opens or creates queue 6 and makes the semaphore handle; 0, or -1. */
+int AuxMsgDrvInit(unsigned process_index);
+/* Destroys the semaphore handle; 0. */
+int AuxMsgDrvRelease(void);
+/* One-way XML command (120); -1 for a null text or one longer than
+ * MAX_AUX_MESSAGE, or when it cannot be queued. */
+int AuxMsgPTZCmd(const char* xml);
+/* Sends command 120 and waits, without time-out, for its answer; 0, or -1. */
+int AuxMsgPTZCmdWait(const char* xml);
+/* Sends command 120 and copies the answer's text into reply, which must
+ * hold MAX_AUX_MESSAGE bytes (at most 511 characters and a NUL); the
+ * answer's result, or -1 after 2 s with reply untouched. */
+int AuxMsgPTPCmdWaitRsp(const char* xml, char* reply);
+int AuxMsgPTZCmdTransData(const void* data68);
+int AuxMsgPTZSpeedReset(void);
+int AuxMsgPTZCallPosition(unsigned preset);
+/* -1 without sending for more than 64 bytes. */
+int AuxMsgThermalImagerCmd(const void* bytes, unsigned count);
+int AuxMsgNotifyZoomMultiple(unsigned multiple);
+int AuxMsgPTZCmdAfData(const void* data68);
+/* Alarm report stamped with the local time; the text cut to 95. */
+int AuxMsgReportAlarm_ex(unsigned first, unsigned second, unsigned third, const void* detail220, const char* text);
+int AuxMsgReportAlarm(unsigned first, unsigned second, unsigned third, const void* detail220);
+int AuxMsgNotifySDCardPlugedIn(const char* text);
+int AuxMsgNotifyTimeZoneChange(const char* tz_text);
+int AuxMsgSetPtzDirection(unsigned first, unsigned second);
+/* Copies at most min(length, 512) answer bytes; the answer's result, or -1
+ * after 3 s. */
+int AuxMsgGetPtzUserConfig(void* buffer, unsigned length);
+int AuxMsgNotifyHVflipChange(const char* text);
+int AuxMsgNotifyVideoOsdTitleChange(const char* title);
+int AuxMsgSetPrivacyProtection(unsigned value);
+int AuxMsgNotifyFakeResolutionChange(void);
+int AuxMsgReportPingDomainsResult(const void* result500);
+int AuxMsgTestPtzLedIRcut(unsigned value);
+int AuxMsgPtzFirmwareUpdate(const char* path);
+/* The pan/tilt XML texts through AuxMsgPTZCmd; its result. */
+int AuxMsgPTZMove(int pan, int tilt);
+int AuxMsgPTZMoveEx(int pan, int tilt, int flag);
+int AuxMsgPTZ3DMovePoint(int pan, int tilt);
+int AuxMsgPTZToXY(int x, int y);
+int AuxMsgPTZToStepXY(int x, int y);
+/* Position queries: 0 with *x, *y from the answer "x,y"; else the failed
+ * query's result with both 0. */
+int AuxMsgPTZGetXY(int* x, int* y);
+int AuxMsgPTZGetStepXY(int* x, int* y);
+
+/* ---- protocol server notifications ---------------------------------------- */
+
+/* Each init makes the server's handle and opens or creates its queue; 0 or
+ * -1.  Release destroys the handle; 0. */
+int HikMsgDrvInit(unsigned process_index);
+int HikMsgDrvRelease(void);
+int JuMsgDrvInit(unsigned process_index);
+int JuMsgDrvRelease(void);
+int Ac2MsgDrvInit(unsigned process_index);
+int Ac2MsgDrvRelease(void);
+int GbMsgDrvInit(unsigned process_index);
+int GbMsgDrvRelease(void);
+int HbMsgDrvInit(unsigned process_index);
+int HbMsgDrvRelease(void);
+/* Sets the presence flags from the programs under /opt/ch, opens queue 9
+ * and the channels of the present servers; 0 or -1. */
+int P2pMsgDrvInit(unsigned process_index);
+int P2pMsgDrvRelease(void);
+
+/* Alarm reports (command 131); time6 is year, month, day, hour, minute,
+ * second.  0 once queued, -1 when not.  The P2P report also goes to every
+ * present protocol server, the detail then read as text. */
+int HikMsgReportAlarm(const int32_t time6[6], unsigned first, unsigned second, unsigned third,
+                      const char* detail, const char* text);
+int JuMsgReportAlarm(const int32_t time6[6], unsigned first, unsigned second, unsigned third,
+                     const char* detail, const char* text);
+int P2pMsgReportAlarm(const int32_t time6[6], unsigned first, unsigned second, unsigned third,
+                      const char* detail, const char* text);
+int Ac2MsgReportAlarm(const int32_t time6[6], unsigned first, unsigned second, unsigned third,
+                      const void* detail220, const char* text);
+int GbMsgReportAlarm(const int32_t time6[6], unsigned first, unsigned second, unsigned third,
+                     const void* detail220, const char* text);
+int HbMsgReportAlarm(const int32_t time6[6], unsigned first, unsigned second, unsigned third,
+                     const void* detail220, const char* text);
+/* Video format changed (523); 0 once queued, -1 when not. */
+int HikMsgChangeVideoFormat(void);
+int Ac2MsgChangeVideoFormat(void);
+int GbMsgChangeVideoFormat(void);
+int HbMsgChangeVideoFormat(void);
+/* Up to 128 bytes and their count; 0 once queued, -1 when not. */
+int HbMsgSendTransData(const void* data, unsigned count);
+/* Asks the Ac2 adaptor for the 140-byte login state; its result, or -1
+ * after 2 s with the buffer untouched. */
+int Ac2MsgGetP2pLoginState(void* state140);
+/* P2P notifications; 0 once queued, -1 when not. */
+int P2pMsgVideoCaptureChange(void);
+int P2pMsgNotifyTimeZoneChange(const char* tz_text);
+int P2pMsgTestMcu(void);
+int P2pMsgAdvancePtzState(int state);
+int P2pMsgNotifiyPresetListChange(void);
+int P2pMsgNotifyPtzStatusChange(void);
+int P2pMsgNotifyHumanTrackStatusChange(void);
+int P2pMsgNotifyHumanTrackModeChange(void);
+/* Not offered by this device: -1. */
+int P2pMsgGetLsaAccountInfo(void);
+int P2pMsgRegisterLsaAccount(void);
+/* Writes the 140-byte login state to P2P_LOGIN_STATUS_FILE (mode 0600, not
+ * through a symbolic link); 0, or -1. */
+int P2pWriteLoginStatus(const void* state140);
+/* Reads it back (the buffer cleared first); 0, or -1. */
+int P2pReadLoginStatus(void* state140);
+/* Web server notifications on queue 3 (opened at each call); 0 once
+ * queued, -1 when not. */
+int WebMsgGetRelayStatus(const char* text);
+int WebMsgNotifyTimeZoneChange(const char* tz_text);
+
+/* ---- time zone -------------------------------------------------------------- */
+
+/* Links /tmp/localtime to the zone file of the code (unknown codes: UTC+8,
+ * code 1200), tells every peer, and saves the code; 0.  The code set last
+ * by this process does nothing. */
+int SetTimeZone(int zone_code);
+/* Kept for callers; does nothing, 0. */
+int LoadTimezoneFromFile(void);
 
 CAMCORE_END_DECLS
 

@@ -141,8 +141,10 @@ TEST_F(Patterns, StopExReportsEachStep) {
     WaitForWrites(27, 1);
     std::string said = camtest::Said([] { EXPECT_EQ(io_output_stop_ex(27), 0); });
     size_t at = 0;
-    for (const char* text : {"begin to stop IO output. pParam->threadid=", "waitting for io_output_thread exit...\n\n",
-                             "end to stop IO output. pParam->threadid=", "io_output_stop_ex exit!!!\n\n"}) {
+    // "waitting for io_output_thread exit..." comes between the first two
+    // only while the thread is still going, which a quick stop may not see.
+    for (const char* text : {"begin to stop IO output. pParam->threadid=", "end to stop IO output. pParam->threadid=",
+                             "io_output_stop_ex exit!!!\n\n"}) {
         at = camtest::SaidBy(said, "io_output_stop_ex", text, at);
         ASSERT_NE(at, std::string::npos) << text << "\n" << said;
     }

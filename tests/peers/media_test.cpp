@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <sys/shm.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <functional>
 
 #include "camcore/osd.h"
@@ -341,6 +344,64 @@ TEST_F(MediaChannel, FullQueueFailsTheOneWaySend) {
     EXPECT_EQ(SetSensor(1), 0);
     EXPECT_EQ(SetSensor(2), -1);
     EXPECT_EQ(SetBrightness(2), -1);  // nothing sent, nothing waited for
+}
+
+}  // namespace
+
+namespace {
+
+struct PromptCase {
+    const char* name;
+    const char* language;
+    bool no_tips;
+    std::vector<int> english;  // prompts whose English file is installed
+    int expect;
+};
+void PrintTo(const PromptCase& c, std::ostream* os) { *os << c.name; }
+class VoicePrompts : public ::testing::TestWithParam<PromptCase> {};
+
+const char* const kPromptNames[12] = {"s16k_a_reaytoconfigure", "s16k_a_identifiedok", "s16k_a_connecting",
+                                      "s16k_a_configureok",     "s16k_a_timeout",      "s16k_a_waiting_config",
+                                      "s16k_a_internetok",      "s16k_a_invalid",      "s16k_a_factory_restore",
+                                      "switch_to_voiceconfig",  "choose_voiceconfig",  "s16k_wait_config_timeout"};
+
+TEST_P(VoicePrompts, LanguageAndInstalledFilesChooseEachPrompt) {
+    const PromptCase& c = GetParam();
+    mkdir("/opt/ch/mp3", 0755);
+    if (c.no_tips) camtest::WriteFile(VOICE_NO_TIPS_FLAG, "");
+    for (int i : c.english) camtest::WriteFile(std::string("/opt/ch/mp3/") + kPromptNames[i] + "_en.mp3", "");
+    const char* p[12] = {};
+    EXPECT_EQ(InitAudioFilebyLan(c.language, &p[0], &p[1], &p[2], &p[3], &p[4], &p[5], &p[6], &p[7], &p[8], &p[9],
+                                 &p[10], &p[11]),
+              c.expect);
+    for (int i = 0; i < 12; ++i) {
+        bool en = !c.language || strcmp(c.language, "zh_cn") != 0;
+        en = en && std::find(c.english.begin(), c.english.end(), i) != c.english.end();
+        std::string want = c.no_tips ? "/opt/ch/mp3/no_sound_en.mp3"
+                                     : std::string("/opt/ch/mp3/") + kPromptNames[i] + (en ? "_en.mp3" : "_cn.mp3");
+        EXPECT_EQ(std::string(p[i]), want) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, VoicePrompts,
+                         ::testing::Values(PromptCase{"Chinese", "zh_cn", false, {0, 11}, 0},
+                                           PromptCase{"EnglishAll", "en", false, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 1},
+                                           PromptCase{"EnglishSomeNotLast", "en", false, {0, 4}, 0},
+                                           PromptCase{"NoLanguageLastOnly", nullptr, false, {11}, 1},
+                                           PromptCase{"NoTips", "en", true, {0, 11}, 0}),
+                         [](const ::testing::TestParamInfo<PromptCase>& i) { return std::string(i.param.name); });
+
+TEST(VoicePromptsExtra, SecondEnglishFileDecides) {
+    mkdir("/opt/ch/mp3", 0755);
+    const char *a = nullptr, *b = nullptr;
+    EXPECT_EQ(InitAudioFileExtrabyLan("zh_cn", &a, &b), 0);
+    EXPECT_STREQ(b, "/opt/ch/mp3/s16k_bindsuccess_cn.mp3");
+    EXPECT_EQ(InitAudioFileExtrabyLan("en", &a, &b), 0);
+    camtest::WriteFile("/opt/ch/mp3/s16k_bindsuccess_en.mp3", "");
+    camtest::WriteFile(VOICE_NO_TIPS_FLAG, "");  // not read by the extra prompts
+    EXPECT_EQ(InitAudioFileExtrabyLan("en", &a, &b), 1);
+    EXPECT_STREQ(a, "/opt/ch/mp3/s16k_selectlan2add_cn.mp3");
+    EXPECT_STREQ(b, "/opt/ch/mp3/s16k_bindsuccess_en.mp3");
 }
 
 }  // namespace

@@ -168,9 +168,13 @@ void Answer(int qid, unsigned char* r, unsigned size) {
     MsgSend(qid, r, size);
 }
 
+bool IsWeb() { return g_opt.role == Role::kProto && g_opt.queue == PROC_WEB; }
+
 void Log(const unsigned char* r, size_t n) {
-    std::string line = std::string(g_opt.role_name) + " cmd=" + std::to_string(Word(r, 8)) +
-                       " src=" + std::to_string(Word(r, 4)) + " len=" + std::to_string(n) + " raw=" + Hex(r, n);
+    // The web record has no source word: its command is at offset 4.
+    const int cmd = IsWeb() ? Word(r, 4) : Word(r, 8), src = IsWeb() ? 0 : Word(r, 4);
+    std::string line = std::string(g_opt.role_name) + " cmd=" + std::to_string(cmd) + " src=" + std::to_string(src) +
+                       " len=" + std::to_string(n) + " raw=" + Hex(r, n);
     if (g_opt.role == Role::kMedia && Word(r, 16) == 1) {
         int len = Word(r, 20);
         if (Word(r, 8) == 327) len = 496;  // the whole flame and smoke record
@@ -235,7 +239,7 @@ int main(int argc, char** argv) {
         default: return Usage();
         }
     }
-    if (g_opt.role == Role::kProto && g_opt.queue == PROC_WEB) {
+    if (IsWeb()) {
         g_opt.role_name = "web";
         size = WEB_RECORD_SIZE;
     }
