@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "camcore/capability.h"
+#include "capability/ddns_list.h"
 
 extern "C" {
 
@@ -19,14 +20,11 @@ DdnsTypeInfo gDdnsTypeList[] = {
 
 namespace {
 
-struct OptionalProvider {
-    const char* marker;  // offered while this file exists
-    DdnsTypeInfo info;
-};
-
-const OptionalProvider kOptional[] = {
-    {DDNS_MARKER_DIR "/ddns_cust1.flag", {"CUSTDDNS1", "ddns.cust1.example", 0, "http://www.cust1.example", 1}},
-    {DDNS_MARKER_DIR "/ddns_cust2.flag", {"CUSTDDNS2", "ddns.cust2.example", 0, "http://www.cust2.example", 1}},
+const camcore::DdnsOptionalProvider kOptional[] = {
+    {DDNS_MARKER_DIR "/ddns_cust1.flag", "cust1",
+     {"CUSTDDNS1", "ddns.cust1.example", 0, "http://www.cust1.example", 1}},
+    {DDNS_MARKER_DIR "/ddns_cust2.flag", "cust2",
+     {"CUSTDDNS2", "ddns.cust2.example", 0, "http://www.cust2.example", 1}},
 };
 
 // Appends one "name,value,url,server;" entry, cut to the room left.
@@ -46,7 +44,23 @@ extern "C" int GetDdnsTypeList(char* buf, int size) {
     size_t used = 0;
     buf[0] = '\0';
     for (const DdnsTypeInfo* e = gDdnsTypeList; e->name[0] != '\0'; ++e) AppendEntry(buf, room, &used, *e);
-    for (const OptionalProvider& p : kOptional)
-        if (access(p.marker, F_OK) == 0) AppendEntry(buf, room, &used, p.info);
+    for (const camcore::DdnsOptionalProvider& p : kOptional)
+        if (access(p.marker_file, F_OK) == 0) AppendEntry(buf, room, &used, p.info);
     return 0;
 }
+
+namespace camcore {
+
+const DdnsOptionalProvider* DdnsOptionalProviders(size_t* count) {
+    *count = sizeof kOptional / sizeof kOptional[0];
+    return kOptional;
+}
+
+int DdnsProviderFlag(const char* type) {
+    if (type == nullptr) return 0;
+    for (const DdnsTypeInfo* e = gDdnsTypeList; e->name[0] != '\0'; ++e)
+        if (strncmp(e->name, type, DDNS_TEXT_SIZE) == 0) return e->flag;
+    return 0;
+}
+
+}  // namespace camcore

@@ -18,6 +18,7 @@
 #include "camcore/ipc_msgq.h"
 #include "camcore/net.h"
 #include "diag/clock.h"
+#include "capability/ddns_list.h"
 #include "diag/log.h"
 #include "net/net_internal.h"
 #include "system/procfs.h"
@@ -31,17 +32,6 @@ constexpr char kClientName[] = "updatednsip";
 constexpr int kPolls = 200;
 constexpr unsigned kPollUs = 100000;
 
-// The two optional customer providers: recognised by a word in the
-// setting, each with its own service domain.
-struct CustomerProvider {
-    const char* type;
-    const char* marker;
-    const char* domain;
-};
-const CustomerProvider kCustomers[] = {
-    {"CAMDDNS", "camddns", "camddns.net"},
-    {"EASYLINK", "easylink", "easylink-ddns.com"},
-};
 
 bool HasLineBreak(const char* s) { return s != nullptr && strpbrk(s, "\r\n") != nullptr; }
 
@@ -185,15 +175,6 @@ int StartVoduz(const char* func, const char* server, const char* name, const cha
 
 }  // namespace
 
-namespace camcore {
-
-int DdnsBuiltinProviderFlag(const char* type) {
-    // The built-in list's customer entry.
-    return (type != nullptr && strcmp(type, "VODUZ") == 0) ? 1 : -1;
-}
-
-}  // namespace camcore
-
 extern "C" {
 
 int CheckDomain(const char* domain) {
@@ -244,9 +225,12 @@ int GetDdnsInfo(const char* setting, char* type_out, char* server_out, int* flag
         } else if (strstr(setting, kDomainDyn) != nullptr) {
             type = "DYNDNS", server = kDomainDyn;
         } else {
-            for (const CustomerProvider& c : kCustomers)
-                if (strstr(setting, c.marker) != nullptr) {
-                    type = c.type, server = c.domain;
+            // The optional customer providers, by the word of each.
+            size_t n = 0;
+            const camcore::DdnsOptionalProvider* p = camcore::DdnsOptionalProviders(&n);
+            for (size_t i = 0; i < n; ++i)
+                if (strstr(setting, p[i].word) != nullptr) {
+                    type = p[i].info.name, server = p[i].info.server;
                     break;
                 }
         }
@@ -267,10 +251,7 @@ int GetDdnsInfo(const char* setting, char* type_out, char* server_out, int* flag
              server.c_str());
     put(type_out, type);
     put(server_out, server);
-    if (flag) {
-        int f = camcore::DdnsBuiltinProviderFlag(type_out);
-        *flag = f < 0 ? 0 : f;
-    }
+    if (flag) *flag = camcore::DdnsProviderFlag(type_out);
     return 0;
 }
 

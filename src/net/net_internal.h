@@ -16,9 +16,6 @@ int NetRunArgv(const char* func, const std::vector<std::string>& argv, const cha
 // when the file cannot be opened (reported on behalf of func).
 bool NetReadRouteLines(const char* func, std::vector<std::string>* lines);
 
-// The built-in customer DDNS providers' flags by type name (the full list
-// is the network section's).  -1 when the type is not one of them.
-int DdnsBuiltinProviderFlag(const char* type);
 
 // Runs argv in its own process group, killed with the group after
 // timeout_ms (0: none) and reaped; the wait status, -1 when no process

@@ -90,6 +90,15 @@ TEST(NetPure, ProviderOfASetting) {
     EXPECT_EQ(GetDdnsInfo("VODUZ:vdns.example.net", type, server, &flag), 0);
     EXPECT_STREQ(type, "VODUZ");
     EXPECT_STREQ(server, "vdns.example.net");
+    EXPECT_EQ(flag, 0);   // not in the provider list
+    // The flag is the provider list's, by type name.
+    std::string listed = std::string(gDdnsTypeList[0].name) + ":" + gDdnsTypeList[0].server;
+    EXPECT_EQ(GetDdnsInfo(listed.c_str(), type, server, &flag), 0);
+    EXPECT_EQ(flag, gDdnsTypeList[0].flag);
+    // The optional customer providers, by their word, with their domains.
+    EXPECT_EQ(GetDdnsInfo("my.cust1.name", type, server, &flag), 0);
+    EXPECT_STREQ(type, "CUSTDDNS1");
+    EXPECT_STREQ(server, "ddns.cust1.example");
     EXPECT_EQ(flag, 1);
     EXPECT_EQ(GetDdnsInfo("OTHER:f3322.org", type, server, &flag), 0);
     EXPECT_STREQ(type, "3322");
