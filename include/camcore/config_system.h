@@ -369,9 +369,13 @@ char* Num2IPStr(uint32_t number);
 /* Stores the record raw in "/tmp/limit.config" (mode 0644), or removes the
  * file when Enable is below 1; 0, or -1 (null record, file not written). */
 int SaveLimitIp(const AlowIpConfig* config);
+/* The device's setting of the one client address IsLimitIp never refuses:
+ * a dotted address, or "none"; without the file, 188.188.188.188. */
+#define LIMIT_IP_EXEMPT_FILE "/etc/camcore/limitip.exempt"
 /* 1 when the client address is refused by "/tmp/limit.config", else 0: no
- * file, a short one, Enable 0, the address 0xBCBCBCBC, or one of its
- * non-zero addresses allow it.  The last two arguments are not used. */
+ * file, a short one, Enable 0, the exempt address (LIMIT_IP_EXEMPT_FILE), or
+ * one of its non-zero addresses allow it.  The last two arguments are not
+ * used. */
 int IsLimitIp(uint32_t address, int unused1, int unused2);
 
 CAMCORE_END_DECLS

@@ -376,6 +376,20 @@ TEST(SystemSection, AllowedAddressFile) {
     EXPECT_EQ(IsLimitIp(inet_addr("10.0.0.9"), 0, 0), 1);
     EXPECT_EQ(IsLimitIp(0, 0, 0), 1);
     EXPECT_EQ(IsLimitIp(0xBCBCBCBCu, 0, 0), 0);
+    // The exempt address is the device's setting.
+    ASSERT_TRUE(camtest::InSandbox());
+    mkdir("/etc/camcore", 0755);
+    camtest::WriteFile(LIMIT_IP_EXEMPT_FILE, "10.0.0.9\n");
+    EXPECT_EQ(IsLimitIp(inet_addr("10.0.0.9"), 0, 0), 0);
+    EXPECT_EQ(IsLimitIp(0xBCBCBCBCu, 0, 0), 1);
+    camtest::WriteFile(LIMIT_IP_EXEMPT_FILE, "none\n");
+    EXPECT_EQ(IsLimitIp(inet_addr("10.0.0.9"), 0, 0), 1);
+    EXPECT_EQ(IsLimitIp(0xBCBCBCBCu, 0, 0), 1);
+    camtest::WriteFile(LIMIT_IP_EXEMPT_FILE, "not an address");
+    EXPECT_EQ(doctest::Said([] { EXPECT_EQ(IsLimitIp(0xBCBCBCBCu, 0, 0), 0); }).find("holds no address") !=
+                  std::string::npos,
+              true);
+    camtest::RemoveFile(LIMIT_IP_EXEMPT_FILE);
     camtest::WriteFile("/tmp/limit.config", std::string(reinterpret_cast<const char*>(&a), 23));
     EXPECT_EQ(IsLimitIp(inet_addr("10.0.0.9"), 0, 0), 0) << "a short file allows";
     a.Enable = 0;
