@@ -369,6 +369,28 @@ char* Num2IPStr(uint32_t number);
 /* Stores the record raw in "/tmp/limit.config" (mode 0644), or removes the
  * file when Enable is below 1; 0, or -1 (null record, file not written). */
 int SaveLimitIp(const AlowIpConfig* config);
+/* ---- daylight-saving list ---------------------------------------------------- */
+
+/* The time-zone list of the device: "<tz><item value=RULE>NAME</item>...". */
+#define SUMMER_TIME_LIST_FILE "/opt/ch/tz_list.xml"
+
+/* One entry of the daylight-saving list (process-local; the link is native). */
+typedef struct SummerTimeListEntry {
+    char name[64];         /* display name, e.g. "GMT+08:00 (Beijing)" */
+    char rule[64];         /* POSIX TZ rule text */
+    int32_t zone;          /* zone code, -1 when the name gives none */
+    SummerTimeRule start;  /* from the rule's first ",M" part */
+    SummerTimeRule end;
+    struct SummerTimeListEntry* next;
+} SummerTimeListEntry;
+
+/* A new list of SUMMER_TIME_LIST_FILE in file order (free it with
+ * FreeSummerTimeList), or null when the file is missing, not XML, holds no
+ * "tz" element or no usable item. */
+SummerTimeListEntry* ReadSummerTimeListFromXML(void);
+/* Frees every entry of the list. */
+void FreeSummerTimeList(SummerTimeListEntry* list);
+
 /* The device's setting of the one client address IsLimitIp never refuses:
  * a dotted address, or "none"; without the file, 188.188.188.188. */
 #define LIMIT_IP_EXEMPT_FILE "/etc/camcore/limitip.exempt"

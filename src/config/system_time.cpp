@@ -14,6 +14,29 @@ void SummerTimeAfterRead(uint8_t* rec, ReadCtx&) {
              s->end.week, s->end.weekday, s->end.hour);
 }
 
+bool RuleUnset(const SummerTimeConfig& s) {
+    const bool zero = s.start.month == 0 && s.start.week == 0 && s.start.weekday == 0 && s.end.month == 0 &&
+                      s.end.week == 0 && s.end.weekday == 0;
+    const bool placeholder = s.start.month == 1 && s.start.week == 1 && s.start.weekday == 0 && s.end.month == 1 &&
+                             s.end.week == 1 && s.end.weekday == 0;
+    return zero || placeholder;
+}
+
+// An unset rule is taken from the zone's entry of the daylight-saving list.
+void TimeConfigAfterRead(uint8_t* rec, ReadCtx&) {
+    TimeConfig* t = reinterpret_cast<TimeConfig*>(rec);
+    if (!RuleUnset(t->summer_time)) return;
+    SummerTimeListEntry* list = ReadSummerTimeListFromXML();
+    for (const SummerTimeListEntry* e = list; e != nullptr; e = e->next) {
+        if (e->zone >= 0 && e->zone == t->TimeZone) {
+            t->summer_time.start = e->start;
+            t->summer_time.end = e->end;
+            break;
+        }
+    }
+    FreeSummerTimeList(list);
+}
+
 }  // namespace
 
 CFG_ELEMENT(kNTPConfigElement, TimeNTPConfig, "NTPConfig",
@@ -40,7 +63,7 @@ CFG_ELEMENT(kTimeConfigElement, TimeConfig, "TimeConfig",
     CFG_INT(TimeZone).Fix(0, INT32_MAX, 1200).Always(),  // a negative zone code means 1200
     CFG_CHILD(ntp_config, kNTPConfigElement),
     CFG_CHILD(summer_time, kSummerTimeElement))
-    .Open(" ").Sep(" ");
+    .Open(" ").Sep(" ").AfterRead(TimeConfigAfterRead);
 
 }  // namespace cfg
 }  // namespace camcore
