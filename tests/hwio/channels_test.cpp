@@ -300,3 +300,18 @@ TEST(Camid, PrintsTheUnitAndItsChannels) {
               "  LED                  GPIO 112  out PAD_GPIO13\n"
               "  board signal 7       GPIO 113  out PAD_GPIO14\n");
 }
+
+// The IO tables read the first 64 bytes of the customisation file.
+TEST(Selection, CustomerMarkerWithinTheFirst64Bytes) {
+    camtest::SetProductType(1027);
+    camtest::WriteFile(CUSTOMIZE_FLAG_FILE, std::string(50, '-') + CUSTOMER_MARKER_2);
+    EXPECT_EQ(GetResetGpioPort(), 10);
+    EXPECT_EQ(g_IoArray, g_io_t7);
+}
+
+TEST(Selection, CustomerMarkerPastThe64Bytes) {
+    camtest::SetProductType(1027);
+    camtest::WriteFile(CUSTOMIZE_FLAG_FILE, std::string(60, '-') + CUSTOMER_MARKER_2);
+    EXPECT_EQ(GetResetGpioPort(), 10);
+    EXPECT_EQ(g_IoArray, g_io_t5);
+}

@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "camcore/hwio.h"
 #include "i2c_model.h"
 #include "support/sandbox.h"
 
@@ -46,6 +47,13 @@ bool Number(const std::string& text, long* out) {
 
 bool MakeDir(const char* path) { return mkdir(path, 0755) == 0 || errno == EEXIST; }
 
+// Before the exit checks (LeakSanitizer stops every thread, the server
+// thread among them) no pattern thread may be left inside a write.
+void StopPatternsAtExit() {
+    for (const GpioThreadInfo& s : g_gpio_threadinfo)
+        if (__atomic_load_n(&s.thread, __ATOMIC_ACQUIRE) != pthread_t{} && s.pin1 >= 0) io_output_stop(s.pin1);
+}
+
 void RequireSandbox() {
     if (!InSandbox()) {
         ADD_FAILURE() << "the stand-in hardware mounts only on a private device (camcore-sandbox)";
@@ -67,6 +75,7 @@ GpioTree& GpioTree::Get() {
     static GpioTree* tree = [] {
         RequireSandbox();
         auto* t = new GpioTree;
+        atexit(StopPatternsAtExit);
         // This machine has no GPIO class: a tmpfs over /sys/class gives the
         // tree a place, in this test's mount namespace only.
         if (access("/sys/class/gpio", F_OK) != 0) {

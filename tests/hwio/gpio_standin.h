@@ -26,6 +26,9 @@ struct PinWrite {
     int error;          // 0, or the errno the kernel would give
 };
 
+// The server is a thread of the test process: a test ends only when no
+// library thread is in the middle of a read or write of the tree (stop the
+// patterns, or wait for their writes), or the exit checks would wait on it.
 class GpioTree : public FuseTree {
   public:
     // The tree of this process, mounted on first use; the test fails when it

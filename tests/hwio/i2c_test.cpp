@@ -245,6 +245,16 @@ TEST(ExpanderSetUp, ExportsTheBusAndMakesLockAndShadow) {
     EXPECT_TRUE(tree.Writes().empty());
 }
 
+TEST(ExpanderSetUp, RefusedExportIsReported) {
+    GpioTree::Get();
+    set_i2c_other_gpio(2000, 2001);  // beyond the chip's pins: the kernel says EINVAL
+    std::string said = camtest::Captured([] { EXPECT_EQ(init_i2c_expand_gpio(), 0); });
+    EXPECT_NE(said.find("Failed to export pin 2000\nInvalid argument\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("Failed to export pin 2001\n"), std::string::npos);
+    // Without the pins there is no bus: no transaction passes.
+    EXPECT_EQ(set_reg_value(I2C_REG_OUTPUT0, 1), 1);
+}
+
 TEST(ExpanderSetUp, NoSegmentNoShadow) {
     uint32_t w = 5;
     std::string said = camtest::Captured([&] { EXPECT_EQ(gpioDataSync(&w, 1), -1); });

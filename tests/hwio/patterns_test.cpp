@@ -158,7 +158,9 @@ TEST_F(Patterns, ThirtyThreeDistinctPins) {
     });
     EXPECT_NE(said.find("GetGpioThreadHandle:"), std::string::npos);
     EXPECT_NE(said.find(" Get GPIO thread failed\n"), std::string::npos);
-    WaitForWrites(20 + GPIO_THREAD_SLOTS - 1, 1);
+    // Each thread has written its first level (and sleeps): no write is in
+    // flight when the process ends, as the stand-in's server ends with it.
+    for (int g = 20; g < 20 + GPIO_THREAD_SLOTS; ++g) WaitForWrites(g, 1);
     EXPECT_TRUE(tree_.ValueWrites(20 + GPIO_THREAD_SLOTS).empty());
     EXPECT_EQ(GetGpioThreadHandle(20 + GPIO_THREAD_SLOTS, -1), nullptr);
     EXPECT_EQ(GetGpioThreadHandle(31, -1), SlotOf(31, -1));
@@ -176,6 +178,7 @@ TEST_F(Patterns, SlotsAreClaimedOncePerPin) {
         if (s.pin1 >= 0) pins.insert(s.pin1);
     for (int g = 40; g < 48; ++g) EXPECT_EQ(pins.count(g), 1u) << g;
     EXPECT_EQ(pins.size(), 8u);
+    for (int g = 40; g < 48; ++g) WaitForWrites(g, 1);
 }
 
 // The lookups choose the table on first use and reset the slots then; a
