@@ -10,6 +10,7 @@
 
 #include "camcore/capability.h"
 #include "camcore/hwio.h"
+#include "camcore/identity.h"
 
 namespace {
 
@@ -56,7 +57,40 @@ void PrintProduct() {
 
 // OEM information and platform identifiers: printed here by the identity
 // subsystem (its own lines, between the product and the I/O channels).
-void PrintIdentity() {}
+void PrintIdentity() {
+    OEM_INFO oem;
+    memset(&oem, 0, sizeof oem);
+    if (GetOemInfo(&oem) == 0) {
+        printf("OEM information:\n");
+        const struct {
+            const char* name;
+            const char* value;
+        } fields[] = {{"device type", oem.DEVICETYPE}, {"OEM version", oem.OEMVERSION},
+                      {"OEM build time", oem.OEMBUILDTIME}, {"serial number", oem.SN},
+                      {"hardware", oem.HW},            {"Ethernet MAC", oem.ETHMAC},
+                      {"Wi-Fi MAC", oem.WIFIMAC},        {"MBL", oem.MBL},
+                      {"language", oem.LANGUAGE}};
+        for (const auto& f : fields) printf("  %-15s %.*s\n", f.name, OEM_FIELD_SIZE, f.value);
+    } else {
+        printf("OEM information: none\n");
+    }
+    const char* version = GetProductVersion();
+    printf("product version: %s\n", version && version[0] ? version : "(none)");
+    // Only whether each platform has an identifier and how long it is: the
+    // identifiers themselves are the unit's credentials.
+    printf("platform identifiers:\n");
+    int shown = 0;
+    for (int p = 0; p < P2PID_PLATFORMS; ++p) {
+        const char* name = GetP2pIdName(p);
+        if (name == nullptr) continue;
+        uint8_t buf[P2PID_MAX_LEN];
+        const int n = ReadP2pID(buf, sizeof buf, p);
+        if (n <= 0) continue;
+        printf("  %2d %-40s %d bytes\n", p, name, n);
+        ++shown;
+    }
+    if (shown == 0) printf("  none\n");
+}
 
 void PrintChannels() {
     GetResetGpioPort();  // chooses the board's table
