@@ -290,6 +290,10 @@ TEST(Camid, PrintsTheUnitAndItsChannels) {
     EXPECT_EQ(out,
               "product type: 1160\n"
               "device type: IPC488\n"
+              "OEM information: none\n"
+              "product version: 0\n"
+              "platform identifiers:\n"
+              "  none\n"
               "I/O channels (g_io_t8, 8 pins):\n"
               "  alarm input 1        GPIO 6    in  PAD_PM_GPIO0\n"
               "  alarm output 1       GPIO 7    out PAD_PM_GPIO1\n"
