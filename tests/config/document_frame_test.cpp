@@ -33,6 +33,11 @@ std::unique_ptr<GlobalConfig> Populated() {
     c->system_config.alow_ip_config.Enable = 1;
     c->system_config.alow_ip_config.ipaddr1 = 0x0A01A8C0u;
     c->system_config.alow_ip_config.ipaddr5 = 0xFFFFFFFFu;
+    // The alarm section as its reader leaves it (hour masks of 0 read as
+    // every hour, output channels numbered).
+    GetAlarmConfigByXml(&c->alarm_config, "<AlarmConfig></AlarmConfig>");
+    for (int pass = 0; pass < 2; ++pass)
+        GetAlarmConfigByXml(&c->alarm_config, doctest::Take(XMLGET_AlarmConfig(&c->alarm_config)).c_str());
     return c;
 }
 
