@@ -77,10 +77,7 @@ struct PtzPosition {
 
 void AudioAfterRead(uint8_t* rec, ReadCtx& ctx) {
     AudioPlayAction* a = reinterpret_cast<AudioPlayAction*>(rec);
-    IXML_NamedNodeMap* map = ixmlNode_getAttributes(reinterpret_cast<IXML_Node*>(ctx.node));
-    const bool any = map != nullptr && ixmlNamedNodeMap_getLength(map) > 0;
-    if (map != nullptr) ixmlNamedNodeMap_free(map);
-    if (!any) {
+    if (!HasAnyAttr(ctx)) {
         a->arming.flag = ARMING_NEVER;
         return;
     }
@@ -113,6 +110,13 @@ void OutputAlarmAfterRead(uint8_t* rec, ReadCtx& ctx) {
 }  // namespace
 
 // ---- shared hooks ----------------------------------------------------------
+
+bool HasAnyAttr(const ReadCtx& ctx) {
+    IXML_NamedNodeMap* map = ixmlNode_getAttributes(reinterpret_cast<IXML_Node*>(ctx.node));
+    const bool any = map != nullptr && ixmlNamedNodeMap_getLength(map) > 0;
+    if (map != nullptr) ixmlNamedNodeMap_free(map);
+    return any;
+}
 
 bool HasAttr(const ReadCtx& ctx, const char* name) { return ixmlElement_getAttribute(ctx.node, name) != nullptr; }
 

@@ -31,6 +31,8 @@ void CheckPolygon(_Polygon* p);
 // The integer value of an attribute of the node being read, or def.
 int32_t AttrInt(const ReadCtx& ctx, const char* name, int32_t def);
 bool HasAttr(const ReadCtx& ctx, const char* name);
+// The node being read carries some attribute, described or not.
+bool HasAnyAttr(const ReadCtx& ctx);
 
 // Day and night switches of an arming flag: 1, 2 or 4 by day; 1, 3 or 4 by night.
 constexpr int64_t kDayFlags = 0x16;

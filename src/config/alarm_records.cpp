@@ -36,7 +36,7 @@ void GateDayNight(std::string* out, const Field&, const uint8_t*, WriteCtx& ctx)
 
 // A line with attributes but no Enable is enabled by either switch.
 void GateLineAfterRead(uint8_t* rec, ReadCtx& ctx) {
-    if (!ctx.any_attribute || ctx.Present("Enable")) return;
+    if (!HasAnyAttr(ctx) || ctx.Present("Enable")) return;
     reinterpret_cast<VideoGateLine*>(rec)->Enable = AttrInt(ctx, "EnableDay", 0) > 0 || AttrInt(ctx, "EnableNight", 0) > 0;
 }
 
