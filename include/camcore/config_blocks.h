@@ -219,7 +219,8 @@ int SetAllDayTimeSpan(ArmingStruct* arming);
 int getTimeSpanByXml(TimeSpanCfg* masks, const char* xml);
 /* Element <name> with the arming's first spans (at most 4), a time no clock
  * shows written as 00:00:00; malloc'd text the caller frees, null for null
- * arguments.  The record is not changed. */
+ * arguments or a name that is not a plain element name.  The record is not
+ * changed. */
 char* MakeArmingDayTimeSpanXml(const char* name, const ArmingStruct* arming);
 /* Element Polygon with the first PointCnt points (at most 10); malloc'd
  * text the caller frees, null for a null polygon. */

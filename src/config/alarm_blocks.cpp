@@ -1,4 +1,5 @@
 // Building blocks of the alarm elements and their exported helpers.
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -321,7 +322,11 @@ extern "C" int SetAllDayTimeSpan(ArmingStruct* arming) {
 }
 
 extern "C" char* MakeArmingDayTimeSpanXml(const char* name, const ArmingStruct* arming) {
-    if (name == nullptr || arming == nullptr) return nullptr;
+    if (name == nullptr || arming == nullptr || *name == '\0') return nullptr;
+    // The name becomes markup: anything but a plain element name would break the text.
+    for (const char* p = name; *p != '\0'; ++p)
+        if (!isalnum(static_cast<unsigned char>(*p)) && *p != '_' && *p != '-' && *p != '.') return nullptr;
+    if (!isalpha(static_cast<unsigned char>(*name)) && *name != '_') return nullptr;
     Element e = kArmingSpansElement;
     e.name = name;
     return WriteToHeap(e, arming, 1);

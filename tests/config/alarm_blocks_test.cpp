@@ -225,7 +225,8 @@ TEST(AlarmArming, SpansOfActionFlags) {
               "<TimeSpan StartTime=\"24: 0: 0\" EndTime=\" 0: 0: 0\" />\r\n"
               "<TimeSpan StartTime=\" 0: 0: 0\" EndTime=\" 0: 0: 0\" />\r\n"
               "<TimeSpan StartTime=\" 0: 0: 0\" EndTime=\" 0: 0: 0\" />\r\n</timespan_alarm_led>\r\n");
-    EXPECT_EQ(Take(MakeArmingDayTimeSpanXml(nullptr, &a)), "(null)");
+    for (const char* bad : {static_cast<const char*>(nullptr), "", "a b", "x\"/><y", "1st", "t>"})
+        EXPECT_EQ(Take(MakeArmingDayTimeSpanXml(bad, &a)), "(null)") << (bad ? bad : "null");
     ASSERT_EQ(SetAllDayTimeSpan(&a), 0);
     EXPECT_EQ(a.flag, 4);
     EXPECT_EQ(a.timespan_num, 1);
