@@ -98,6 +98,10 @@ TEST(AlarmText, StartAndActionTagsOfEveryAlarm) {
     md.NightAlarmThreshold = 6; md.NightStartTime = {18, 5, 0}; md.NightEndTime = {6, 30, 59};
     md.alarm_push.flag = 1;
     VideoCoverAlarm vc = {1, 20, 5, 40, {}, {}, {}};
+    VideoGateAlarm vg = {};
+    vg.Enable = 1; vg.arming_flag = 2; vg.drawrect = 255; vg.draw_target = 1;
+    vg.line[0] = {1, 100, 4294967295u, -1, -2, 2147483647, -2147483647 - 1, 3};
+    vg.light_twinkle.flag = 4; vg.alarm_push.flag = 1;
 
     const struct {
         std::string text;
@@ -139,6 +143,13 @@ TEST(AlarmText, StartAndActionTagsOfEveryAlarm) {
           "NightAlarmThreshold=\"6\"\r\nNightStartTime=\"18: 5: 0\"\r\nNightEndTime=\" 6:30:59\"\r\n>\r\n"
           "<EnableTimeList>\r\n"),
          "<AlarmAction light_twinkle=\"0\" notify_alarmserver=\"0\"  alarm_led=\"0\"  alarm_push=\"1\" >\r\n"
+         "<IOOutputAction>\r\n"},
+        {Take(XMLGET_VideoGateAlarmConfig(&vg)),
+         "<VideoGate Enable=\"1\" arming_flag=\"2\" >\r\n<Line1 fromx=\"-1\" fromy=\"-2\" tox=\"2147483647\" "
+         "toy=\"-2147483648\" EnableDay=\"1\" EnableNight=\"0\" Enable=\"1\" sensitivity=\"100\" "
+         "type=\"4294967295\" direction=\"3\" />\r\n<Line2 fromx=\"0\" ",
+         "<AlarmAction drawrect=\"255\" draw_target=\"1\" light_twinkle=\"4\" notify_alarmserver=\"0\"  "
+         "alarm_led=\"0\"  alarm_push=\"1\" >\r\n<timespan_light_twinkle>\r\n</timespan_light_twinkle>\r\n"
          "<IOOutputAction>\r\n"},
         {Take(XMLGET_VCAlarmConfig(&vc)),
          "<VideoCoverAlarm\r\nEnable=\"1\"\r\nSensitivity=\"20\"\r\nthreadhold_second=\"5\"\r\n"
