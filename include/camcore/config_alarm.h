@@ -534,6 +534,107 @@ CAM_CHECK_OFFSET(VideoRegionAiAlarm, reserved, 154);
 CAM_CHECK_OFFSET(FlameAndFlumesAlarm, reserved, 162);
 CAM_CHECK_OFFSET(MotionDetectAlarm, reserved, 466);
 
+/* ---- motion grid cells and groups ------------------------------------- */
+
+/* One watched cell of the motion grid in pixels. */
+typedef struct MdBlockPosition {
+    int32_t valid;
+    int32_t left;
+    int32_t top;
+    int32_t right;
+    int32_t bottom;
+} MdBlockPosition;
+
+/* A rectangle of watched cells, in columns and rows. */
+typedef struct MdGroup {
+    int32_t left;
+    int32_t top;
+    int32_t right;
+    int32_t bottom;
+} MdGroup;
+
+CAM_CHECK_SIZE(MdBlockPosition, 20);
+CAM_CHECK_SIZE(MdGroup, 16);
+
+/* Element writers: malloc'd text the caller frees, or null for a null
+ * record.  Counts are clamped to the arrays. */
+char* XMLGET_AlarmConfig(const AlarmConfig* config);
+char* XMLGET_InputAlarmConfig(const InputAlarm* config);
+char* XMLGET_MDAlarmConfig(const MotionDetectAlarm* config);
+char* XMLGET_VlAlarmConfig(const VideoLostAlarm* config);
+char* XMLGET_VCAlarmConfig(const VideoCoverAlarm* config);
+char* XMLGET_SFAlarmConfig(const StorageFullAlarm* config);
+char* XMLGET_AudioAlarmConfig(const AudioAlarm* config);
+char* XMLGET_VideoGateAlarmConfig(const VideoGateAlarm* config);
+char* XMLGET_RegionAiAlarmConfig(const VideoRegionAiAlarm* config);
+char* XMLGET_PdAlarmConfig(const PdAlarm* config);
+char* XMLGET_LprAlarmConfig(const LprAlarm* config);
+char* XMLGET_FlameAndFlumesAlarmConfig(const FlameAndFlumesAlarm* config);
+char* XMLGET_FdAlarmConfig(const FaceDetectAlarm* config);
+char* XMLGET_temp_humidityAlarmConfig(const TempHumidityAlarm* config);
+char* XMLGET_OutputAlarmConfig(const OutPutAlarm* config);
+char* XMLGET_SMSAlarmConfig(const SMSAlarm* config);
+
+/* Element readers from document text: the first element of the name
+ * anywhere fills the record with the alarm's defaults and corrections; 0, or
+ * -1 when the text is not XML ("xml error" logged) or the element is missing
+ * (silently).  Only GetAlarmConfigByXml converts the older output actions. */
+int GetAlarmConfigByXml(AlarmConfig* config, const char* xml);
+int Alarm_getInputByXml(InputAlarm* config, const char* xml);
+int InputAlarm_getAlarmChannelCfgByXml(InputAlarmChannel* config, const char* xml);
+int Alarm_getMotionDetectByXml(MotionDetectAlarm* config, const char* xml);
+int Alarm_getVideoLostByXml(VideoLostAlarm* config, const char* xml);
+int Alarm_getVideoCoverByXml(VideoCoverAlarm* config, const char* xml);
+int Alarm_getStorageFullByXml(StorageFullAlarm* config, const char* xml);
+int Alarm_getAudioByXml(AudioAlarm* config, const char* xml);
+int Alarm_getVideoGateByXml(VideoGateAlarm* config, const char* xml);
+int Alarm_getRegionAiByXml(VideoRegionAiAlarm* config, const char* xml);
+int Alarm_getPdByXml(PdAlarm* config, const char* xml);
+int Alarm_getLprByXml(LprAlarm* config, const char* xml);
+int Alarm_getFlameAndFlumesByXml(FlameAndFlumesAlarm* config, const char* xml);
+int Alarm_getFdByXml(FaceDetectAlarm* config, const char* xml);
+int Alarm_getTempHumidityByXml(TempHumidityAlarm* config, const char* xml);
+int Alarm_getOutputByXml(OutPutAlarm* config, const char* xml);
+int OutputAlarm_getOutputChannelCfgByXml(OutputAlarmChannel* config, const char* xml);
+int Alarm_getSMSByXml(SMSAlarm* config, const char* xml);
+
+/* Converts one output action area from the older marked form into the
+ * output-channel form and puts its trigger level and duration in channel 0
+ * of outputs.  1 when it converted, 0 when the area was not marked (or null). */
+int translate_old_output_action(AlarmOutputAction* action, OutPutAlarm* outputs);
+/* Converts and checks every output action area of the section and gives
+ * the output channels their numbers and defaults; 1 when an area was
+ * converted, else 0. */
+int translate_old_io_cfg(AlarmConfig* alarm);
+
+/* The first of the (at most 4) channels whose PortIndex is id, pointing
+ * into the record; null when none is or the record is null. */
+InputAlarmChannel* GetAlarmChannelByID(InputAlarm* inputAlarm, int id);
+OutputAlarmChannel* GetOutputChannelByID(OutPutAlarm* outputAlarm, int id);
+
+/* Output and audio actions for plate recognition: two enabled ports and a
+ * cleared audio action, then what "/tmp/oem/app/lpr.action.xml" says when it
+ * exists.  0, or -1 when the file is not XML or has no LPRAlarm element. */
+int read_lpr_config(AlarmOutputAction* output, AudioPlayAction* audio);
+
+/* The watched cells of the grid (at most 22 x 18) as pixel rectangles in
+ * cells (length entries, cleared first; a cell goes at its grid index when
+ * it fits); the number of watched cells found, 0 for null or no rows. */
+int get_md_blocks_position(int width, int height, int columns, int rows, const char* blocks,
+                           MdBlockPosition* cells, int length);
+/* The watched cells grouped into rectangles, at most max_groups; a single
+ * group is split in up to four parts when they fit.  The number of groups,
+ * 0 for null, no rows or no room. */
+int get_md_goups(int columns, int rows, const char* blocks, MdGroup* groups, int max_groups);
+/* 1 when the two rectangles (corners in any order) overlap, edges
+ * included, else 0. */
+int IsRectsCross(int x0, int y0, int x1, int y1, int x2, int y2, int x3, int y3);
+/* 1 when the horizontal segment from a to b at height y meets the
+ * rectangle with corners (x0, y0) and (x1, y1), edges included, else 0. */
+int IsHorizontalLineCrossRect(int x0, int y0, int x1, int y1, int a, int b, int y);
+/* Orders the two integers so that *a <= *b; nothing for null. */
+void get_order_value(int* a, int* b);
+
 CAMCORE_END_DECLS
 
 #endif /* CAMCORE_CONFIG_ALARM_H */

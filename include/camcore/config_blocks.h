@@ -201,6 +201,46 @@ CAM_CHECK_OFFSET(_VQ_POINT_S, y, 4);
 CAM_CHECK_OFFSET(_Polygon, point, 0);
 CAM_CHECK_OFFSET(AlarmOutputActionMarked, unused, 24);
 
+/* ---- functions on the building blocks ---------------------------------- */
+
+struct _IXML_Element;
+
+/* Sets all seven hour masks to every hour (0xFFFFFF); 0, or -1 for null. */
+int SetAllTimeSpan(TimeSpanCfg* masks);
+/* All seven masks 0 means every hour: they are then set to 0xFFFFFF.
+ * 1 when it set them, 0 when they were kept, -1 for null. */
+int CheckTimeSpanValid(TimeSpanCfg* masks);
+/* Arms all day: one span 00:00:00 to 23:59:59, the others cleared, the flag
+ * kept; 0, or -1 for null. */
+int SetAllDayTimeSpan(ArmingStruct* arming);
+/* The first TimeSpanCfg element anywhere in the text read into masks (then
+ * the all-zero rule); 0, -1 ("xml error") for text that is not XML, -1 when
+ * the element is missing. */
+int getTimeSpanByXml(TimeSpanCfg* masks, const char* xml);
+/* Element <name> with the arming's first spans (at most 4), a time no clock
+ * shows written as 00:00:00; malloc'd text the caller frees, null for null
+ * arguments or a name that is not a plain element name.  The record is not
+ * changed. */
+char* MakeArmingDayTimeSpanXml(const char* name, const ArmingStruct* arming);
+/* Element Polygon with the first PointCnt points (at most 10); malloc'd
+ * text the caller frees, null for a null polygon. */
+char* MakePolygonXml(const _Polygon* polygon);
+/* Read a Polygon (PointCnt, then the count of Point children read, at most
+ * 10) or one Point element (x, y) of a parsed document; 0, -1 for null. */
+int ParsePolygonXml(struct _IXML_Element* element, _Polygon* polygon);
+int ParsePointXml(struct _IXML_Element* element, _VQ_POINT_S* point);
+
+/* The older weekly list from the hour masks: one every-day entry when all
+ * are full, else one entry per day with a run of hours per span; the list is
+ * cleared first.  Returns 0, or -1 for null. */
+int TransTimeSpan2Old(const TimeSpanCfg* masks, TimeSpanList* list);
+/* The hour masks from the older list (entries, spans and hours bounded by
+ * the arrays; then the all-zero rule).  Returns 0, or -1 for null. */
+int TransTimeSpan2New(const TimeSpanList* list, TimeSpanCfg* masks);
+/* Checks an output action in the output-channel form: enables above 1
+ * (negative too) become 0, port indexes become 1 to 4.  Returns 0 (-1 for null). */
+int output_action_valid(AlarmOutputAction* action);
+
 CAMCORE_END_DECLS
 
 #endif /* CAMCORE_CONFIG_BLOCKS_H */

@@ -29,7 +29,6 @@ constexpr Element kMediaStreamSection = detail::SectionFrame<MediaStreamConfig>(
 constexpr Element kPlatformSection = detail::SectionFrame<PlatformConfig>("PlatformConfig");
 constexpr Element kGB28181Section = detail::SectionFrame<GB28181Config>("GB28181Config");
 constexpr Element kRecordSection = detail::SectionFrame<RecordConfig>("RecordConfig");
-constexpr Element kAlarmSection = detail::SectionFrame<AlarmConfig>("AlarmConfig");
 
 #define CFG_SECTION(name, member, element) \
     {name, "<" name ">", "</" name ">", static_cast<uint32_t>(offsetof(GlobalConfig, member)), \
@@ -51,7 +50,7 @@ const Section kSections[] = {
     CFG_SECTION("PlatformConfig", platform_config, kPlatformSection),
     CFG_SECTION("GB28181Config", gb28181_config, kGB28181Section),
     CFG_SECTION("RecordConfig", record_config, kRecordSection),
-    CFG_SECTION("AlarmConfig", alarm_config, kAlarmSection),
+    CFG_SECTION("AlarmConfig", alarm_config, kAlarmSectionElement),
 };
 const size_t kSectionCount = sizeof kSections / sizeof kSections[0];
 
@@ -66,7 +65,7 @@ const Registered kRegistry[] = {
     {"PlatformConfig", &kPlatformSection},
     {"GB28181Config", &kGB28181Section},
     {"RecordConfig", &kRecordSection},
-    {"AlarmConfig", &kAlarmSection},
+    {"AlarmConfig", &kAlarmSectionElement},
     {"ConfigVersion", &kConfigVersionElement},
     {"PTZConfig", &kPTZConfigElement},
     {"AfConfig", &kAfConfigElement},
@@ -115,6 +114,25 @@ const Registered kRegistry[] = {
     {"YUV", &kVideoYuvElement},
     {"AudioCapture", &kAudioCaptureElement},
     {"AudioEncode", &kAudioEncodeElement},
+    {"InputAlarm", &kInputAlarmElement},
+    {"AlarmChannel", &kAlarmChannelElement},
+    {"MotionDetectAlarm", &kMotionDetectAlarmElement},
+    {"VideoLostAlarm", &kVideoLostAlarmElement},
+    {"VideoCoverAlarm", &kVideoCoverAlarmElement},
+    {"StorageFullAlarm", &kStorageFullAlarmElement},
+    {"AudioAlarm", &kAudioAlarmElement},
+    {"VideoGate", &kVideoGateElement},
+    {"VideoRegionAi", &kVideoRegionAiElement},
+    {"VideoPD", &kVideoPDElement},
+    {"Lpr", &kLprElement},
+    {"FlameAndFlumes", &kFlameAndFlumesElement},
+    {"FaceDetect", &kFaceDetectElement},
+    {"Temp_humidity", &kTempHumidityElement},
+    {"OutputAlarm", &kOutputAlarmElement},
+    {"OutputChannel", &kOutputChannelElement},
+    {"SMSAlarm", &kSMSAlarmElement},
+    {"TimeSpanCfg", &kTimeSpanCfgElement},
+    {"Polygon", &kPolygonElement},
 };
 const size_t kRegistryCount = sizeof kRegistry / sizeof kRegistry[0];
 

@@ -65,6 +65,27 @@ extern const Element kVideoUserOverlayElement;
 extern const Element kVideoYuvElement;
 extern const Element kAudioCaptureElement;
 extern const Element kAudioEncodeElement;
+// The alarm section and its elements with exported writers and readers.
+extern const Element kAlarmSectionElement;
+extern const Element kInputAlarmElement;
+extern const Element kAlarmChannelElement;
+extern const Element kMotionDetectAlarmElement;
+extern const Element kVideoLostAlarmElement;
+extern const Element kVideoCoverAlarmElement;
+extern const Element kStorageFullAlarmElement;
+extern const Element kAudioAlarmElement;
+extern const Element kVideoGateElement;
+extern const Element kVideoRegionAiElement;
+extern const Element kVideoPDElement;
+extern const Element kLprElement;
+extern const Element kFlameAndFlumesElement;
+extern const Element kFaceDetectElement;
+extern const Element kTempHumidityElement;
+extern const Element kOutputAlarmElement;
+extern const Element kOutputChannelElement;
+extern const Element kSMSAlarmElement;
+extern const Element kTimeSpanCfgElement;
+extern const Element kPolygonElement;
 
 // The version element of the document frame.
 extern const Element kConfigVersionElement;

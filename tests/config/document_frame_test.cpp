@@ -41,6 +41,11 @@ std::unique_ptr<GlobalConfig> Populated() {
     c->media_config.video.capture.shutter_speed_day = 1000;
     c->media_config.video.capture.shutter_speed_night = 250;
     c->media_config.video.encode.advance_encode_config.DisablePrivateData = 1;
+    // The alarm section as its reader leaves it (hour masks of 0 read as
+    // every hour, output channels numbered).
+    GetAlarmConfigByXml(&c->alarm_config, "<AlarmConfig></AlarmConfig>");
+    for (int pass = 0; pass < 2; ++pass)
+        GetAlarmConfigByXml(&c->alarm_config, doctest::Take(XMLGET_AlarmConfig(&c->alarm_config)).c_str());
     return c;
 }
 

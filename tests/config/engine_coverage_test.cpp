@@ -22,7 +22,7 @@ using namespace camcore::cfg;
 // must leave the list, so that it is held to it from then on.
 const std::set<std::string> kKnownIncomplete = {
     "ServerConfig", "MediaStreamConfig",
-    "PlatformConfig", "GB28181Config", "RecordConfig", "AlarmConfig",
+    "PlatformConfig", "GB28181Config", "RecordConfig",
 };
 
 // Undescribed spans of an element's record, as "offset+length" items.
