@@ -25,12 +25,7 @@ CFG_ELEMENT(kSystemSection, SystemConfig, "SystemConfig",
 
 // Sections whose elements are not described yet: the frame only.
 constexpr Element kNetworkSection = detail::SectionFrame<NetworkConfigNew>("NetworkConfig");
-constexpr Element kServerSection = detail::SectionFrame<ServerConfig>("ServerConfig");
 constexpr Element kMediaSection = detail::SectionFrame<MediaConfig>("MediaConfig");
-constexpr Element kMediaStreamSection = detail::SectionFrame<MediaStreamConfig>("MediaStreamConfig");
-constexpr Element kPlatformSection = detail::SectionFrame<PlatformConfig>("PlatformConfig");
-constexpr Element kGB28181Section = detail::SectionFrame<GB28181Config>("GB28181Config");
-constexpr Element kRecordSection = detail::SectionFrame<RecordConfig>("RecordConfig");
 constexpr Element kAlarmSection = detail::SectionFrame<AlarmConfig>("AlarmConfig");
 
 #define CFG_SECTION(name, member, element) \
@@ -47,12 +42,12 @@ CFG_ELEMENT(kConfigVersionElement, VersionRecord, "ConfigVersion",
 const Section kSections[] = {
     CFG_SECTION("SystemConfig", system_config, kSystemSection),
     CFG_SECTION("NetworkConfig", network_config, kNetworkSection),
-    CFG_SECTION("ServerConfig", server_config, kServerSection),
+    CFG_SECTION("ServerConfig", server_config, kServerSectionElement),
     CFG_SECTION("MediaConfig", media_config, kMediaSection),
-    CFG_SECTION("MediaStreamConfig", media_stream_config, kMediaStreamSection),
-    CFG_SECTION("PlatformConfig", platform_config, kPlatformSection),
-    CFG_SECTION("GB28181Config", gb28181_config, kGB28181Section),
-    CFG_SECTION("RecordConfig", record_config, kRecordSection),
+    CFG_SECTION("MediaStreamConfig", media_stream_config, kMediaStreamSectionElement),
+    CFG_SECTION("PlatformConfig", platform_config, kPlatformSectionElement),
+    CFG_SECTION("GB28181Config", gb28181_config, kGB28181SectionElement),
+    CFG_SECTION("RecordConfig", record_config, kRecordSectionElement),
     CFG_SECTION("AlarmConfig", alarm_config, kAlarmSection),
 };
 const size_t kSectionCount = sizeof kSections / sizeof kSections[0];
@@ -62,12 +57,12 @@ const size_t kSectionCount = sizeof kSections / sizeof kSections[0];
 const Registered kRegistry[] = {
     {"SystemConfig", &kSystemSection},
     {"NetworkConfig", &kNetworkSection},
-    {"ServerConfig", &kServerSection},
+    {"ServerConfig", &kServerSectionElement},
     {"MediaConfig", &kMediaSection},
-    {"MediaStreamConfig", &kMediaStreamSection},
-    {"PlatformConfig", &kPlatformSection},
-    {"GB28181Config", &kGB28181Section},
-    {"RecordConfig", &kRecordSection},
+    {"MediaStreamConfig", &kMediaStreamSectionElement},
+    {"PlatformConfig", &kPlatformSectionElement},
+    {"GB28181Config", &kGB28181SectionElement},
+    {"RecordConfig", &kRecordSectionElement},
     {"AlarmConfig", &kAlarmSection},
     {"ConfigVersion", &kConfigVersionElement},
     {"PTZConfig", &kPTZConfigElement},
@@ -89,6 +84,7 @@ const Registered kRegistry[] = {
     {"AlarmOnEveryHour", &kAlarmOnEveryHourElement},
     {"clock", &kAlarmClockEntryElement},
     {"alarmclock", &kAlarmClockListElement},
+    {"WEBSITE", &kTestWebSiteElement},
 };
 const size_t kRegistryCount = sizeof kRegistry / sizeof kRegistry[0];
 

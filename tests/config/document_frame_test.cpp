@@ -33,6 +33,14 @@ std::unique_ptr<GlobalConfig> Populated() {
     c->system_config.alow_ip_config.Enable = 1;
     c->system_config.alow_ip_config.ipaddr1 = 0x0A01A8C0u;
     c->system_config.alow_ip_config.ipaddr5 = 0xFFFFFFFFu;
+    // Values the record and stream-access readers keep as they are.
+    c->record_config.common.timelapseSec = 4;
+    c->record_config.common.timelapseFps = 25;
+    c->record_config.common.timelapseFileSize = 10;
+    for (TimeSpanCfg* m : {&c->record_config.schedule_record.schedule, &c->media_stream_config.rtmp_schedule})
+        *m = {0xFFFFFF, 0xFF00, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0x800001};
+    // Receiver groups are written with their positions as identifiers.
+    for (int k = 0; k < SERVER_SMTP_COUNT; ++k) c->server_config.smtp_list.receiver[k].Index = k;
     return c;
 }
 
