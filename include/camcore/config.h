@@ -25,6 +25,7 @@
 #include "camcore/config_alarm.h"
 #include "camcore/config_record.h"
 #include "camcore/config_platform.h"
+#include "camcore/config_defaults.h"
 
 CAMCORE_BEGIN_DECLS
 

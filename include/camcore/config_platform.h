@@ -187,6 +187,25 @@ CAM_CHECK_OFFSET(PlatformConfig, unused155, 155);
 CAM_CHECK_OFFSET(PlatformConfig, unused286, 286);
 CAM_CHECK_OFFSET(GB28181Config, unused404, 404);
 
+/* Section writers: malloc'd text the caller frees, or null for a null
+ * record.  XMLGET_PlatformConfig carries the password in the clear (a reply)
+ * and adds the registration status of "/tmp/flag_plat_reg_result" when the
+ * platform client left one whole.  The _ForSearch text holds only the RTSP,
+ * web and PTZ port settings. */
+char* XMLGET_PlatformConfig(const PlatformConfig* config);
+char* XMLGET_GB28181Config(const GB28181Config* config);
+char* XMLGET_MediaStreamConfig(const MediaStreamConfig* config);
+char* XMLGET_MediaStreamConfig_ForSearch(const MediaStreamConfig* config);
+char* XMLGET_TestWebSiteConfig(const TestWebSiteConfig* config);
+
+/* Readers from document text: the first element of the name anywhere fills
+ * the record; 0, or -1 when the text is not XML ("xml error") or the element
+ * is missing, the record then untouched.  GetMediaStreamCfgByXml starts from
+ * the defaults when mode is 0 and keeps the record otherwise. */
+int GetPlatformCfgByXml(PlatformConfig* config, const char* xml);
+int GetGB28181CfgByXml(GB28181Config* config, const char* xml);
+int GetMediaStreamCfgByXml(MediaStreamConfig* config, const char* xml, int mode);
+
 CAMCORE_END_DECLS
 
 #endif /* CAMCORE_CONFIG_PLATFORM_H */

@@ -208,6 +208,36 @@ CAM_CHECK_OFFSET(SMTPConfig, ToEmail, 4);
 CAM_CHECK_OFFSET(SMTPList, ServerIP, 0);
 CAM_CHECK_OFFSET(ServerConfig, ftp_list, 0);
 
+/* Section writers: malloc'd text the caller frees, or null for a null record
+ * (or, in the enciphered form, a password the cipher refuses).
+ * XMLGET_ServerConfig enciphers the passwords (files); the FTP and SMTP list
+ * writers carry them in the clear (replies).  XMLGET_FtpConfig takes the
+ * first of the four FTP entries. */
+char* XMLGET_RecordConfig(const RecordConfig* config);
+char* XMLGET_ServerConfig(const ServerConfig* config);
+char* XMLGET_FtpConfig(const FTPConfig* ftp);
+char* XMLGET_SmtpConfig(const SMTPList* smtp);
+
+/* Readers from document text: the first element of the name anywhere fills
+ * the record (cleared first, except the SMTP server's own fields, which keep
+ * what an absent attribute leaves); 0, or -1 when the text is not XML ("xml
+ * error") or the element is missing, the record then untouched. */
+int GetRecordCfgByXml(RecordConfig* config, const char* xml);
+int GetServerCfgByXml(ServerConfig* config, const char* xml);
+/* FTPList into the four FTP entries of config; the _test form stores user
+ * names and clear passwords with a backslash before > & < \ and |, in whole
+ * pairs within 127 characters. */
+int Server_getFtpsByXml(ServerConfig* config, const char* xml);
+int Server_getFtpsByXml_test(ServerConfig* config, const char* xml);
+/* SMTPList into config->smtp_list, or into smtp. */
+int Server_getSmtpsByXml(ServerConfig* config, const char* xml);
+int GetSmtpCfgByXml(SMTPList* smtp, const char* xml);
+
+/* The first FTP entry or receiver group of server whose Index is id, inside
+ * server; null (logged) when none has it. */
+FTPConfig* GetFtpServerByID(ServerConfig* server, int id);
+SMTPConfig* GetSmtpServerByID(ServerConfig* server, int id);
+
 CAMCORE_END_DECLS
 
 #endif /* CAMCORE_CONFIG_RECORD_H */

@@ -337,7 +337,7 @@ void ReadChildren(const Element& e, IXML_Element* node, uint8_t* rec, ReadCtx& c
         const char* name = ixmlNode_getNodeName(c);
         for (uint16_t k = 0; k < e.nrows; ++k) {
             const Field& d = e.rows[k];
-            if (d.kind != Kind::kChild || !d.write_if.Holds(rec)) continue;
+            if (d.kind != Kind::kChild || (d.flags & kNoRead) != 0 || !d.write_if.Holds(rec)) continue;
             const bool positional = d.match != Match::kByName;
             const bool named = strcmp(name, NameOf(d)) == 0;
             if (!positional && !named) continue;

@@ -23,12 +23,6 @@ CFG_ELEMENT(kSystemSection, SystemConfig, "SystemConfig",
     CFG_CHILD(alarm_clock_config, kAlarmClockConfigElement))
     .Clear();
 
-// Sections whose elements are not described yet: the frame only.
-constexpr Element kServerSection = detail::SectionFrame<ServerConfig>("ServerConfig");
-constexpr Element kMediaStreamSection = detail::SectionFrame<MediaStreamConfig>("MediaStreamConfig");
-constexpr Element kPlatformSection = detail::SectionFrame<PlatformConfig>("PlatformConfig");
-constexpr Element kGB28181Section = detail::SectionFrame<GB28181Config>("GB28181Config");
-constexpr Element kRecordSection = detail::SectionFrame<RecordConfig>("RecordConfig");
 
 #define CFG_SECTION(name, member, element) \
     {name, "<" name ">", "</" name ">", static_cast<uint32_t>(offsetof(GlobalConfig, member)), \
@@ -44,12 +38,12 @@ CFG_ELEMENT(kConfigVersionElement, VersionRecord, "ConfigVersion",
 const Section kSections[] = {
     CFG_SECTION("SystemConfig", system_config, kSystemSection),
     CFG_SECTION("NetworkConfig", network_config, kNetworkConfigElement),
-    CFG_SECTION("ServerConfig", server_config, kServerSection),
+    CFG_SECTION("ServerConfig", server_config, kServerSectionElement),
     CFG_SECTION("MediaConfig", media_config, kMediaConfigElement),
-    CFG_SECTION("MediaStreamConfig", media_stream_config, kMediaStreamSection),
-    CFG_SECTION("PlatformConfig", platform_config, kPlatformSection),
-    CFG_SECTION("GB28181Config", gb28181_config, kGB28181Section),
-    CFG_SECTION("RecordConfig", record_config, kRecordSection),
+    CFG_SECTION("MediaStreamConfig", media_stream_config, kMediaStreamSectionElement),
+    CFG_SECTION("PlatformConfig", platform_config, kPlatformSectionElement),
+    CFG_SECTION("GB28181Config", gb28181_config, kGB28181SectionElement),
+    CFG_SECTION("RecordConfig", record_config, kRecordSectionElement),
     CFG_SECTION("AlarmConfig", alarm_config, kAlarmSectionElement),
 };
 const size_t kSectionCount = sizeof kSections / sizeof kSections[0];
@@ -59,12 +53,12 @@ const size_t kSectionCount = sizeof kSections / sizeof kSections[0];
 const Registered kRegistry[] = {
     {"SystemConfig", &kSystemSection},
     {"NetworkConfig", &kNetworkConfigElement},
-    {"ServerConfig", &kServerSection},
+    {"ServerConfig", &kServerSectionElement},
     {"MediaConfig", &kMediaConfigElement},
-    {"MediaStreamConfig", &kMediaStreamSection},
-    {"PlatformConfig", &kPlatformSection},
-    {"GB28181Config", &kGB28181Section},
-    {"RecordConfig", &kRecordSection},
+    {"MediaStreamConfig", &kMediaStreamSectionElement},
+    {"PlatformConfig", &kPlatformSectionElement},
+    {"GB28181Config", &kGB28181SectionElement},
+    {"RecordConfig", &kRecordSectionElement},
     {"AlarmConfig", &kAlarmSectionElement},
     {"ConfigVersion", &kConfigVersionElement},
     {"PTZConfig", &kPTZConfigElement},
@@ -133,6 +127,7 @@ const Registered kRegistry[] = {
     {"SMSAlarm", &kSMSAlarmElement},
     {"TimeSpanCfg", &kTimeSpanCfgElement},
     {"Polygon", &kPolygonElement},
+    {"WEBSITE", &kTestWebSiteElement},
 };
 const size_t kRegistryCount = sizeof kRegistry / sizeof kRegistry[0];
 

@@ -86,6 +86,13 @@ extern const Element kOutputChannelElement;
 extern const Element kSMSAlarmElement;
 extern const Element kTimeSpanCfgElement;
 extern const Element kPolygonElement;
+// The record, server, platform, GB28181 and stream-access sections.
+extern const Element kRecordSectionElement;
+extern const Element kServerSectionElement;
+extern const Element kPlatformSectionElement;
+extern const Element kGB28181SectionElement;
+extern const Element kMediaStreamSectionElement;
+extern const Element kTestWebSiteElement;
 
 // The version element of the document frame.
 extern const Element kConfigVersionElement;

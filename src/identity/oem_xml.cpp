@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "camcore/config.h"
 #include "util/xml_escape.h"
 #include "util/xml_doc.h"
 #include "util/file_io.h"
@@ -12,10 +13,6 @@
 namespace camcore {
 namespace oem {
 namespace {
-
-const char kSecondDefaultFile[] = "/mnt/nand/cust/default_2_priority.xml";
-// The Name attribute of the Configuration group is a 64-byte field there.
-constexpr size_t kSecondDefaultNameSize = 64;
 
 void TakeAttributes(const RecordShape& shape, IXML_Element* el, unsigned char* rec) {
     for (size_t k = 0; k < shape.count; ++k) {
@@ -101,27 +98,11 @@ std::string FormatRecord(const RecordShape& shape, const void* rec) {
 
 bool SecondDefaultDeviceType(std::string* type) {
     type->clear();
-    if (access(kSecondDefaultFile, F_OK) != 0) return false;
-    std::string text;
-    if (!ReadSmallFile(kSecondDefaultFile, &text)) return true;
-    IXML_Document* doc = xml::Parse(text);
-    if (doc == nullptr) return true;
-    IXML_NodeList* tops = ixmlDocument_getElementsByTagName(doc, "DefaultConfig");
-    IXML_Node* top = tops != nullptr ? ixmlNodeList_item(tops, 0) : nullptr;
-    if (top != nullptr) {
-        IXML_NodeList* groups =
-            ixmlElement_getElementsByTagName(reinterpret_cast<IXML_Element*>(top), "Configuration");
-        IXML_Node* group = groups != nullptr ? ixmlNodeList_item(groups, 0) : nullptr;
-        const char* v =
-            group != nullptr ? ixmlElement_getAttribute(reinterpret_cast<IXML_Element*>(group), "Name") : nullptr;
-        if (v != nullptr) {
-            *type = xml::Bytes(v);
-            if (type->size() > kSecondDefaultNameSize - 1) type->resize(kSecondDefaultNameSize - 1);
-        }
-        if (groups != nullptr) ixmlNodeList_free(groups);
-    }
-    if (tops != nullptr) ixmlNodeList_free(tops);
-    ixmlDocument_free(doc);
+    if (access(SECOND_DEFAULT_CONFIG_FILE, F_OK) != 0) return false;
+    // The configuration store's reader; its Name is the device type.
+    SECOND_DEFAULTCONFIG_DATA data;
+    memset(&data, 0, sizeof data);
+    if (Init_SecondConfig(&data) == 0) type->assign(data.Name, strnlen(data.Name, sizeof data.Name));
     return true;
 }
 

@@ -46,6 +46,14 @@ std::unique_ptr<GlobalConfig> Populated() {
     GetAlarmConfigByXml(&c->alarm_config, "<AlarmConfig></AlarmConfig>");
     for (int pass = 0; pass < 2; ++pass)
         GetAlarmConfigByXml(&c->alarm_config, doctest::Take(XMLGET_AlarmConfig(&c->alarm_config)).c_str());
+    // Values the record and stream-access readers keep as they are.
+    c->record_config.common.timelapseSec = 4;
+    c->record_config.common.timelapseFps = 25;
+    c->record_config.common.timelapseFileSize = 10;
+    for (TimeSpanCfg* m : {&c->record_config.schedule_record.schedule, &c->media_stream_config.rtmp_schedule})
+        *m = {0xFFFFFF, 0xFF00, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0x800001};
+    // Receiver groups are written with their positions as identifiers.
+    for (int k = 0; k < SERVER_SMTP_COUNT; ++k) c->server_config.smtp_list.receiver[k].Index = k;
     return c;
 }
 

@@ -21,8 +21,6 @@ using namespace camcore::cfg;
 // says so.  The check fails both ways: a listed element that becomes whole
 // must leave the list, so that it is held to it from then on.
 const std::set<std::string> kKnownIncomplete = {
-    "ServerConfig", "MediaStreamConfig",
-    "PlatformConfig", "GB28181Config", "RecordConfig",
 };
 
 // Undescribed spans of an element's record, as "offset+length" items.
