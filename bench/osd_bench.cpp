@@ -125,6 +125,28 @@ void BM_LumaCrop(benchmark::State& state) {
 }
 BENCHMARK(BM_LumaCrop)->Unit(benchmark::kMicrosecond);
 
+// A full-width band (rows 108 to 323), one run of bytes in the plane.
+void BM_LumaBand(benchmark::State& state) {
+    std::vector<uint8_t>& p = Plane();
+    YUV_BUFFER_S rec = {};
+    const int32_t crop[4] = {80, 10, 40, 20};
+    const size_t n = 1920u * 216u;
+    std::vector<uint8_t> dst(n);
+    Paired(
+        state,
+        [&] {
+            rec.valid = 0;
+            return YUV_FillYBuffer_ex(p.data(), static_cast<uint32_t>(p.size()), &rec, 1920, 1080, crop, nullptr) == 0;
+        },
+        [&] {
+            memcpy(dst.data(), p.data() + 108u * 1920u, n);
+            benchmark::DoNotOptimize(dst.data());
+        },
+        1, static_cast<int64_t>(n));
+    free(rec.buffer);
+}
+BENCHMARK(BM_LumaBand)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
