@@ -4,7 +4,8 @@
 // The redraw is the multi-line date and time text at scales 1, 4 and 12 into
 // the bitmap the layout sizes for it on a 3840 x 2160 picture, outlined, as
 // the media server redraws it each second; lib_ns_per_px is per bitmap
-// pixel, and pct_core_3_streams the share of one core that three streams'
+// pixel (the second argument 1: a region of the whole 3840 x 2160 picture,
+// cleared each time), and pct_core_3_streams the share of one core that three streams'
 // redraws once a second take (the goal: below 1).
 //
 // Run inside tools/sandbox/camcore-sandbox: the glyph files go to /opt/ch.
@@ -55,6 +56,10 @@ void BM_TimeRedraw(benchmark::State& state) {
     OsdBmpGeometry g = {};
     g.factor = scale;
     getBmpSize(3840, 2160, 0, 0, kTimeText, &g, 0, 0, 0, 0);
+    if (state.range(1)) {  // a region as large as the picture
+        g.width = 3840;
+        g.height = 2160;
+    }
     const size_t bytes = static_cast<size_t>(g.width) * static_cast<size_t>(g.height) * GetRegionBmpPixcelBytes() / 8;
     std::vector<uint8_t> bmp(bytes), ref(bytes);
     Paired(
@@ -73,7 +78,13 @@ void BM_TimeRedraw(benchmark::State& state) {
     state.counters["lib_ns_per_px"] = state.counters["lib_ns"] / px;
     state.counters["pct_core_3_streams"] = state.counters["lib_ns"] * 3 / 1e9 * 100;
 }
-BENCHMARK(BM_TimeRedraw)->Arg(1)->Arg(4)->Arg(12)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TimeRedraw)
+    ->Args({1, 0})
+    ->Args({4, 0})
+    ->Args({12, 0})
+    ->Args({1, 1})
+    ->Args({12, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 std::vector<uint8_t>& Plane() {
     static std::vector<uint8_t> p = [] {
