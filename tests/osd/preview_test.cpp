@@ -2,7 +2,9 @@
 // by ffmpeg, shows them where the layout puts them.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -124,6 +126,29 @@ TEST(Preview, FourBitRegionsOnFourK) {
                  "--time-pos", "1", "--title", "Yard 7", "--title-pos", "1", "--user", "Line one^Line two",
                  "--user-pos", "2"},
                 3840, 2160, want);
+}
+
+// With the PNG on standard output the library's own prints (the font
+// loader's) go to standard error, not into the PNG.
+TEST(Preview, PngOnStandardOutput) {
+    const std::vector<std::string> argv = camtest::ToolCommand(
+        camtest::ToolPath("osdpreview"), {"--fonts", std::string(CAMCORE_BINARY_DIR) + "/osd-data", "--resolution",
+                                          "640X360", "--title", "门口 Door", "-o", "-"});
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int fd = open("/tmp/stdout.png", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, STDOUT_FILENO);
+        std::vector<char*> a;
+        for (const auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
+        a.push_back(nullptr);
+        execvp(a[0], a.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(camtest::ReadFile("/tmp/stdout.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_EQ(camtest::Ffmpeg({"-i", "/tmp/stdout.png"}, "rgb24").size(), 640u * 360 * 3);
 }
 
 TEST(Preview, RefusesBadArguments) {
