@@ -53,6 +53,7 @@ CAM_CHECK_OFFSET(CHAR_STRU, mask, 4);
 #define OSD_TIME_TEXT_SIZE   128   /* date and time text buffers, NUL included */
 #define OSD_BMP_MAX_SIDE     4096  /* widest and highest picture file accepted */
 #define OSD_TITLE_SIZE       200
+#define OSD_CIRCLE_MAX_RADIUS 65535 /* larger radii draw nothing */
 
 /* Point types: the corner an overlay sits in, or a place in percent. */
 #define OSD_POINT_TOP_LEFT      0
@@ -419,7 +420,8 @@ int GetReverseAxisValue(int a, int b, int c);
 void BMP_drawLine(uint8_t* buffer, int width, int height, int row_len, int x0, int y0, int x1, int y1, uint8_t colour,
                   int thickness);
 /* A circle (mode 0), everything outside it (1) or a disc (2), with the axes
- * when axes is set; nothing when the centre lies outside the bitmap. */
+ * when axes is set; nothing when the centre lies outside the bitmap or the
+ * radius outside 0..OSD_CIRCLE_MAX_RADIUS. */
 void BMP_DrawCircle(uint8_t* buffer, int width, int height, int cx, int cy, int row_len, int radius, uint8_t colour,
                     int mode, int axes, int thickness);
 

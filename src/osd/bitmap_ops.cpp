@@ -20,7 +20,8 @@ void SetRgb(OsdPaletteEntry* table, int i, uint8_t r, uint8_t g, uint8_t b) {
 
 bool HasVariant(int v) { return CustomizeHasVariant(v, CUSTOMIZE_CODE_LEN) == 1; }
 
-int EvenUp(int v) { return v % 2 != 0 ? v + 1 : v; }
+// In 64 bits: INT_MAX rounds up past int, and is then simply outside.
+int64_t EvenUp(int v) { return v % 2 != 0 ? static_cast<int64_t>(v) + 1 : v; }
 
 // Cuts a rectangle to the bitmap and moves it back inside.
 void Fit(int* start, int* extent, int limit) {
@@ -139,14 +140,16 @@ uint32_t BMP_GET_PIXEL_COLOR_BY_BITS(uint32_t value, int bit, int count) {
 
 int GetReverseAxisValue(int, int b, int c) { return 2 * b - c; }
 
-void BMP_drawLine(uint8_t* buf, int width, int height, int row_len, int x0, int y0, int x1, int y1, uint8_t colour,
+void BMP_drawLine(uint8_t* buf, int width, int height, int row_len, int ix0, int iy0, int ix1, int iy1, uint8_t colour,
                   int thickness) {
-    x0 = EvenUp(x0);
-    y0 = EvenUp(y0);
-    x1 = EvenUp(x1);
-    y1 = EvenUp(y1);
+    const int64_t ex0 = EvenUp(ix0), ey0 = EvenUp(iy0), ex1 = EvenUp(ix1), ey1 = EvenUp(iy1);
     if (buf == nullptr || width < 0 || height < 0) return;
-    if (x0 < 0 || x0 > width || x1 < 0 || x1 > width || y0 < 0 || y0 > height || y1 < 0 || y1 > height) return;
+    if (ex0 < 0 || ex0 > width || ex1 < 0 || ex1 > width || ey0 < 0 || ey0 > height || ey1 < 0 || ey1 > height) return;
+    int x0 = static_cast<int>(ex0), y0 = static_cast<int>(ey0), x1 = static_cast<int>(ex1), y1 = static_cast<int>(ey1);
+    // Past twice the larger side a band covers every row or column anyway;
+    // the cap keeps the band's ends inside int.
+    const int cap = 2 * (width > height ? width : height) + 2;
+    if (thickness > cap) thickness = cap;
     const int half = thickness / 2, upper = thickness - half;
     auto inside = [half, upper](int v, int limit) {
         if (v >= limit - upper) return limit - upper;
@@ -191,6 +194,8 @@ void BMP_drawLine(uint8_t* buf, int width, int height, int row_len, int x0, int 
 void BMP_DrawCircle(uint8_t* buf, int width, int height, int cx, int cy, int row_len, int radius, uint8_t colour,
                     int mode, int axes, int thickness) {
     if (buf == nullptr || cx < 0 || cy < 0 || cx >= width || cy >= height) return;
+    // A radius past any bitmap would overflow the trace and spin for long.
+    if (radius < 0 || radius > OSD_CIRCLE_MAX_RADIUS) return;
     if (row_len < width) row_len = width;
     auto line = [&](int x0, int y0, int x1, int y1) {
         BMP_drawLine(buf, width, height, row_len, x0, y0, x1, y1, colour, thickness);

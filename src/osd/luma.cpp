@@ -113,6 +113,11 @@ int YUV_FillYBuffer_ex(const uint8_t* luma, uint32_t length, YUV_BUFFER_S* rec, 
         if (length) memcpy(rec->buffer, luma, length);
         rec->width = static_cast<uint16_t>(width);
         rec->height = height;
+    } else if (cw == width) {
+        // A full-width band is one run of bytes: one copy, not ch of them.
+        memcpy(rec->buffer, luma + static_cast<size_t>(y0) * width, need);
+        rec->width = cw;
+        rec->height = ch;
     } else {
         for (uint32_t r = 0; r < ch; ++r)
             memcpy(rec->buffer + static_cast<size_t>(r) * cw, luma + (static_cast<size_t>(y0) + r) * width + x0, cw);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -341,6 +342,12 @@ TEST(Lines, Cases) {
         EXPECT_TRUE(r.GuardsIntact());
     }
     BMP_drawLine(nullptr, 16, 16, 16, 0, 0, 10, 0, 3, 1);
+    // Extreme values: every row of the columns drawn, nothing past the bitmap.
+    Region r(16, 16);
+    BMP_drawLine(r.data(), 16, 16, 16, 0, 8, 4, 8, 1, INT_MAX);
+    EXPECT_EQ(r.Count(1), 4 * 16) << r.Art();
+    BMP_drawLine(r.data(), 16, 16, 16, INT_MAX, 0, 0, 0, 1, 1);
+    EXPECT_TRUE(r.GuardsIntact());
 }
 
 TEST(Circles, RadiusZeroOutline) {
@@ -379,6 +386,8 @@ TEST(Circles, DiscAndOutline) {
     BMP_DrawCircle(edge.data(), 16, 16, 15, 0, 16, 30, 1, 1, 1, 3);
     EXPECT_TRUE(edge.GuardsIntact());
     Region none(16, 16);
+    BMP_DrawCircle(none.data(), 16, 16, 8, 8, 16, INT_MAX, 1, 1, 0, 1);
+    BMP_DrawCircle(none.data(), 16, 16, 8, 8, 16, -3, 1, 2, 0, 1);
     BMP_DrawCircle(none.data(), 16, 16, 16, 8, 16, 3, 1, 0, 0, 1);
     BMP_DrawCircle(none.data(), 16, 16, -1, 8, 16, 3, 1, 0, 0, 1);
     EXPECT_EQ(none.Count(0), 256);

@@ -177,6 +177,17 @@ int main(int argc, char** argv) {
         fputs(kUsage, stderr);
         return 2;
     }
+    // The library prints to standard output (the font loader does): with the
+    // PNG there, keep the PNG's descriptor and send the prints to stderr.
+    FILE* png_out = stdout;
+    if (out == "-") {
+        const int fd = dup(STDOUT_FILENO);
+        png_out = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+        if (png_out == nullptr || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+            fprintf(stderr, "osdpreview: cannot set up standard output\n");
+            return 1;
+        }
+    }
     if (!fonts.empty() && !CopyFonts(fonts)) {
         fprintf(stderr, "osdpreview: no glyph files could be copied from %s to /tmp\n", fonts.c_str());
         return 1;
@@ -271,8 +282,7 @@ int main(int argc, char** argv) {
 
     // Glyphs met for the first time load now, not in the background.
     for (const Overlay& o : overlays) font_check_using(o.text.c_str(), 0);
-    // The PNG may go to standard output; the report then goes to standard error.
-    FILE* report = out == "-" ? stderr : stdout;
+    FILE* report = stdout;
     fprintf(report, "picture %dx%d (%s), region depth %d\n", pw, ph, resolution.c_str(), depth);
     for (const Overlay& o : overlays) {
         OsdBmpGeometry g;
@@ -308,7 +318,7 @@ int main(int argc, char** argv) {
         }
     }
     std::string error;
-    if (!osdpreview::WritePng(pic, out, &error)) {
+    if (!osdpreview::WritePng(pic, out, png_out, &error)) {
         fprintf(stderr, "osdpreview: %s\n", error.c_str());
         return 1;
     }

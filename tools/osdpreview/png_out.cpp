@@ -32,14 +32,14 @@ __attribute__((noinline)) bool Encode(FILE* f, const Picture* pic) {
 
 }  // namespace
 
-bool WritePng(const Picture& pic, const std::string& path, std::string* error) {
-    FILE* f = path == "-" ? stdout : fopen(path.c_str(), "wb");
+bool WritePng(const Picture& pic, const std::string& path, FILE* out, std::string* error) {
+    FILE* f = path == "-" ? out : fopen(path.c_str(), "wb");
     if (f == nullptr) {
         *error = path + ": " + strerror(errno);
         return false;
     }
     bool ok = Encode(f, &pic);
-    if (f == stdout) ok = fflush(stdout) == 0 && ok;
+    if (f == out) ok = fflush(out) == 0 && ok;
     else ok = fclose(f) == 0 && ok;
     if (!ok) *error = path + ": the PNG could not be written";
     return ok;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,8 @@ struct Picture {
     std::vector<uint8_t> rgb;  // width x height x 3, top row first
 };
 
-// Writes the picture to path ("-" for standard output); false with the
+// Writes the picture to path, or to out when path is "-"; false with the
 // reason in *error.
-bool WritePng(const Picture& pic, const std::string& path, std::string* error);
+bool WritePng(const Picture& pic, const std::string& path, FILE* out, std::string* error);
 
 }  // namespace osdpreview
