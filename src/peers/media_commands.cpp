@@ -138,7 +138,7 @@ int NumberFor(const MediaCommand& c, int stream) {
     int listed = 0;
     while (listed < 4 && c.numbers[listed] != 0) ++listed;
     if (stream >= 0 && stream < listed) return c.numbers[stream];
-    return c.streams == Streams::kLastOthers ? c.numbers[listed - 1] : 0;
+    return c.streams == Streams::kLastOthers && listed > 0 ? c.numbers[listed - 1] : 0;
 }
 
 // Runs a command: value for the u8/u32 kinds, data (of n bytes, at most the
