@@ -25,8 +25,8 @@ if [ "${1:-}" != --on-device ]; then
         cmake -S "$root" -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=Release -DCAMCORE_SANITIZE=OFF \
             -DBUILD_TESTING=OFF -DCAMCORE_BENCH=OFF >"$log" 2>&1 || { cat "$log"; exit 1; }
     fi
-    cmake --build "$build" --target system_server debug_server camdemo \
-        peer_server stream_service stream_writer streamdemo >"$log" 2>&1 || { cat "$log"; exit 1; }
+    cmake --build "$build" --target system_server debug_server camdemo peer_server peerdemo \
+        stream_service stream_writer streamdemo >"$log" 2>&1 || { cat "$log"; exit 1; }
     echo "== running on a scratch device"
     "$root/tools/sandbox/camcore-sandbox" -- bash "$root/scripts/demo.sh" --on-device "$build"
     exit $?
@@ -97,6 +97,38 @@ if command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null; then
     [ "$src" = 0 ] || rc=1
 fi
 
+echo
+
+# Peer channels: a reference media server, record and auxiliary servers and
+# the peer-to-peer protocol server beside the system server; the client's
+# frame rate, overlay, alarm and time-zone change as each peer logged them.
+echo "== peerdemo: media, record, auxiliary and peer-to-peer servers as reference peers"
+"$work/mainctrl" >/dev/null 2>&1 &
+server_pid=$!
+peer_pids=()
+for role in media record aux "proto -q 9"; do
+    name=${role%% *}
+    # shellcheck disable=SC2086
+    "$tools/peer_server/peer_server" $role -l "$work/peer_$name.log" &
+    peer_pids+=($!)
+done
+for _ in $(seq 200); do
+    [ -e /tmp/flag.mediaserver.starup ] && [ "$(cat "$work"/peer_*.log 2>/dev/null | wc -l)" -ge 4 ] && break
+    sleep 0.05
+done
+set +e
+"$tools/peerdemo/peerdemo"
+prc=$?
+set -e
+sleep 0.2
+kill -TERM "${peer_pids[@]}" "$server_pid"
+wait "${peer_pids[@]}" "$server_pid" 2>/dev/null || true
+for name in media record aux proto; do
+    echo "== what the $name peer took (command, source, bytes)"
+    sed -E 's/ raw=[0-9a-f]+//; s/ area=[0-9a-f]+/ +area/' "$work/peer_$name.log"
+done
+echo "   /tmp/localtime -> $(readlink /tmp/localtime)"
+[ "$prc" = 0 ] || rc=$prc
 echo
 if [ "$rc" = 0 ]; then
     echo "== demo done: every answer was as expected"

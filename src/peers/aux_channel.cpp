@@ -4,6 +4,8 @@
 #include <sys/msg.h>
 
 #include <atomic>
+#include <climits>
+#include <cstdlib>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +14,7 @@
 #include "camcore/peers.h"
 #include "diag/clock.h"
 #include "diag/log.h"
+#include "peers/aux_answer.h"
 #include "peers/peer_channel.h"
 
 namespace camcore {
@@ -20,6 +23,39 @@ namespace {
 
 Channel g_aux;
 std::atomic<int> g_fail_count{0};
+
+}  // namespace
+
+size_t CopyAnswerText(char* out, const uint8_t* area512) {
+    size_t n = strnlen(reinterpret_cast<const char*>(area512), MAX_AUX_MESSAGE - 1);
+    memcpy(out, area512, n);
+    out[n] = '\0';
+    return n;
+}
+
+namespace {
+// One decimal int as "%d" reads it (leading blanks, a sign); false past int.
+bool ReadInt(const char* s, const char** end, int* out) {
+    errno = 0;
+    char* e = nullptr;
+    long v = strtol(s, &e, 10);
+    if (e == s || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
+    *out = static_cast<int>(v);
+    *end = e;
+    return true;
+}
+}  // namespace
+
+bool ParsePosition(const char* text, int* x, int* y) {
+    int a = 0, b = 0;
+    const char* p = nullptr;
+    if (!text || !ReadInt(text, &p, &a) || *p != ',' || !ReadInt(p + 1, &p, &b)) return false;
+    *x = a;
+    *y = b;
+    return true;
+}
+
+namespace {
 
 AuxMsgBuf Fill(int cmd, int src) {
     AuxMsgBuf m;
@@ -152,7 +188,7 @@ int Position(const char* caller, const char* xml, int* x, int* y) {
     int r = AuxMsgPTPCmdWaitRsp(xml, reply);
     if (r != 0) return r;
     int a = 0, b = 0;
-    if (sscanf(reply, "%d,%d", &a, &b) == 2) {
+    if (ParsePosition(reply, &a, &b)) {
         if (x) *x = a;
         if (y) *y = b;
     } else {
@@ -226,12 +262,8 @@ int AuxMsgPTPCmdWaitRsp(const char* xml, char* reply) {
     bool answered = false;
     int r = Polled(__FUNCTION__, XmlRecord(xml, g_aux.index.load()), 2, &answer, &answered);
     if (!answered) return -1;
-    if (reply) {
-        // The answer's text may fill all 512 bytes: keep 511 and a NUL.
-        size_t n = strnlen(reinterpret_cast<const char*>(answer.data), MAX_AUX_MESSAGE - 1);
-        memcpy(reply, answer.data, n);
-        reply[n] = '\0';
-    }
+    // The answer's text may fill all 512 bytes: keep 511 and a NUL.
+    if (reply) CopyAnswerText(reply, answer.data);
     return r;
 }
 

@@ -33,7 +33,8 @@ void ResetIndex() { g_media.index = kDefaultIndex; }
 // when a holder dies.
 class AreaLock {
 public:
-    AreaLock() {
+    explicit AreaLock(bool take) {
+        if (!take) return;
         key_t key = ftok(MSG_KEY_PATH, PROC_MEDIA);
         if (key == (key_t)-1) return;
         int id = semget(key, 1, IPC_CREAT | 0660);
@@ -119,7 +120,8 @@ int MediaExchange(const char* caller, MediaMsgBuf* msg, const void* area, size_t
     if (!g_media.open()) return -1;
     Hold hold(g_media);
     if (!hold.ok()) return -1;
-    AreaLock lock;
+    // Commands without a payload never wait for another process's payload.
+    AreaLock lock(area != nullptr);
     if (area) {
         if (!lock.ok()) {
             CAM_LOG_AS(caller, DEBUG_LEVEL_ERROR, "media data area busy, cmd=%d not sent\n\n", msg->cmd);

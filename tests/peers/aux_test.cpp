@@ -272,3 +272,27 @@ TEST(AuxClosed, EveryFunctionFailsBeforeInit) {
 }
 
 }  // namespace
+
+#include "peers/aux_answer.h"
+
+namespace {
+
+struct ParseRow {
+    const char* text;
+    bool ok;
+    int x, y;
+};
+
+TEST(AuxAnswer, PositionTextIsTwoIntsAndAComma) {
+    for (ParseRow r : {ParseRow{"12,-7", true, 12, -7}, ParseRow{" 3, 4", true, 3, 4}, ParseRow{"+5,0xyz", true, 5, 0},
+                       ParseRow{"1;2", false, 0, 0}, ParseRow{",5", false, 0, 0}, ParseRow{"7,", false, 0, 0},
+                       ParseRow{"99999999999,1", false, 0, 0}, ParseRow{"-2147483648,2147483647", true, INT32_MIN, INT32_MAX},
+                       ParseRow{"", false, 0, 0}}) {
+        int x = 0, y = 0;
+        EXPECT_EQ(camcore::peers::ParsePosition(r.text, &x, &y), r.ok) << r.text;
+        EXPECT_EQ(x, r.x) << r.text;
+        EXPECT_EQ(y, r.y) << r.text;
+    }
+}
+
+}  // namespace
