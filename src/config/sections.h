@@ -32,6 +32,9 @@ extern const Element kAlarmOnEveryHourElement;
 extern const Element kAlarmClockEntryElement;
 extern const Element kAlarmClockListElement;
 
+// The version element of the document frame.
+extern const Element kConfigVersionElement;
+
 // The record, server, platform, GB28181 and stream-access sections.
 extern const Element kRecordSectionElement;
 extern const Element kServerSectionElement;
@@ -39,9 +42,6 @@ extern const Element kPlatformSectionElement;
 extern const Element kGB28181SectionElement;
 extern const Element kMediaStreamSectionElement;
 extern const Element kTestWebSiteElement;
-
-// The version element of the document frame.
-extern const Element kConfigVersionElement;
 
 struct Section {
     const char* name;       // element name
