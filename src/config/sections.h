@@ -86,6 +86,9 @@ extern const Element kOutputChannelElement;
 extern const Element kSMSAlarmElement;
 extern const Element kTimeSpanCfgElement;
 extern const Element kPolygonElement;
+// The version element of the document frame.
+extern const Element kConfigVersionElement;
+
 // The record, server, platform, GB28181 and stream-access sections.
 extern const Element kRecordSectionElement;
 extern const Element kServerSectionElement;
@@ -93,9 +96,6 @@ extern const Element kPlatformSectionElement;
 extern const Element kGB28181SectionElement;
 extern const Element kMediaStreamSectionElement;
 extern const Element kTestWebSiteElement;
-
-// The version element of the document frame.
-extern const Element kConfigVersionElement;
 
 struct Section {
     const char* name;       // element name

@@ -94,6 +94,10 @@ TEST(Camcfg, ShowPrintsWhatTheWriterWrites) {
     EXPECT_TRUE(doctest::XmllintAccepts(r.out));
     const ToolRun misc = Camcfg({"show", "/tmp/f.xml", "MiscConfig"});
     EXPECT_EQ(misc.out, "<MiscConfig\r\nLanguage=\"english\"\r\n/>\r\n");
+    const ToolRun platform = Camcfg({"show", "/tmp/f.xml", "PlatformConfig"});
+    EXPECT_EQ(platform.code, 1);
+    EXPECT_EQ(platform.err, "camcfg: PlatformConfig: not printed: its writer gives the password in the clear\n");
+    EXPECT_EQ(platform.out, "");
 }
 
 TEST(Camcfg, SpliceReplacesOneSectionThroughTheGuardedSave) {

@@ -199,6 +199,9 @@ int Check(const char* file) {
 
 int Show(const char* file, const char* section) {
     const Writer* w = FindWriter(section);
+    // Its only writer is the reply form, which carries the password in the clear.
+    if (strcmp(section, "PlatformConfig") == 0)
+        return Fail(section, "not printed: its writer gives the password in the clear");
     if (w == nullptr) return Usage((std::string("no writer for ") + section + "; known:" + SectionNames(false)).c_str());
     std::string why;
     auto c = Load(file, &why);
@@ -278,7 +281,6 @@ int Default(const char* product, const char* out) {
     const int read = wrote ? GetConfigFromXmlByPath(c.get(), scratch) : -1;
     unlink(scratch);
     if (read != 0) return Fail(scratch, "the empty document could not be read");
-    snprintf(c->ConfigVersion, sizeof c->ConfigVersion, "%s", name.c_str());
     if (SetConfigToXML_Ex(c.get(), file.c_str()) != 0)
         return Fail(file, "not written: a section of this build cannot be written whole, or the save failed");
     printf("%s\n", file.c_str());
