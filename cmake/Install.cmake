@@ -86,3 +86,9 @@ install(FILES ${_osd_data_dir}/unicode_16x16-ch.font ${_osd_data_dir}/unicode_16
               ${_osd_data_dir}/unicode_16x16-ru.font ${_osd_data_dir}/unicode_16x16_jp.font
               ${_osd_data_dir}/unicode_16x16-ko.font ${_osd_data_dir}/unicode_16x16-ch.font.codecmap
         DESTINATION ${CAMCORE_FONT_INSTALL_DIR} COMPONENT osd_data EXCLUDE_FROM_ALL OPTIONAL)
+
+# The default configuration document (tools/camcfg), installed where the
+# system server finds it, in a component of its own like the glyph files:
+#   DESTDIR=<rootfs> cmake --install <build> --component device_data
+install(FILES ${CMAKE_BINARY_DIR}/device-data/config.default.xml
+        DESTINATION ${CAMCORE_FONT_INSTALL_DIR} COMPONENT device_data EXCLUDE_FROM_ALL OPTIONAL)

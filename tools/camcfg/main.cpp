@@ -142,12 +142,16 @@ struct Writer {
 // puts it in a file.
 const Writer kWriters[] = {
     {"SystemConfig", "</SystemConfig>", [](const GlobalConfig* c) { return XMLGET_SystemConfig(&c->system_config); }},
+    {"NetworkConfig", "</NetworkConfig>",
+     [](const GlobalConfig* c) { return XMLGET_NetworkConfig(&c->network_config); }},
     {"ServerConfig", "</ServerConfig>", [](const GlobalConfig* c) { return XMLGET_ServerConfig(&c->server_config); }},
+    {"MediaConfig", "</MediaConfig>", [](const GlobalConfig* c) { return XMLGET_MediaConfig(&c->media_config); }},
     {"MediaStreamConfig", "</MediaStreamConfig>",
      [](const GlobalConfig* c) { return XMLGET_MediaStreamConfig(&c->media_stream_config); }},
     {"GB28181Config", "</GB28181Config>",
      [](const GlobalConfig* c) { return XMLGET_GB28181Config(&c->gb28181_config); }},
     {"RecordConfig", "</RecordConfig>", [](const GlobalConfig* c) { return XMLGET_RecordConfig(&c->record_config); }},
+    {"AlarmConfig", "</AlarmConfig>", [](const GlobalConfig* c) { return XMLGET_AlarmConfig(&c->alarm_config); }},
     {"PTZConfig", nullptr, [](const GlobalConfig* c) { return XMLGET_PTZConfig(&c->system_config.ptz_config); }},
     {"TimeConfig", nullptr, [](const GlobalConfig* c) { return XMLGET_TimeConfig(&c->system_config.time_config); }},
     {"UserConfig", nullptr, WriteUsers},
