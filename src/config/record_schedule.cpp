@@ -13,7 +13,6 @@ namespace {
 constexpr uint32_t kFullDay = TIMESPAN_ALL_HOURS;
 
 uint32_t* Days(TimeSpanCfg* m) { return &m->day0; }
-const uint32_t* Days(const TimeSpanCfg* m) { return &m->day0; }
 
 void AllZeroMeansAllHours(uint8_t* rec, ReadCtx&) {
     TimeSpanCfg* m = reinterpret_cast<TimeSpanCfg*>(rec);
@@ -75,66 +74,10 @@ void ScheduleAllHours(TimeSpanCfg* masks) {
     for (int k = 0; k < 7; ++k) d[k] = kFullDay;
 }
 
-void ScheduleMasksToList(const TimeSpanCfg* masks, TimeSpanList* list) {
-    memset(list, 0, sizeof *list);
-    const uint32_t* d = Days(masks);
-    int first_partial = -1;
-    for (int k = 0; k < 7 && first_partial < 0; ++k)
-        if ((d[k] & kFullDay) != kFullDay) first_partial = k;
-    if (first_partial < 0) {
-        list->day_num = 1;
-        list->day[0].Day = TIMESPAN_LIST_EVERY_DAY;
-        list->day[0].span_num = 1;
-        list->day[0].span[0] = {{0, 0, 0}, {23, 59, 0}};
-        return;
-    }
-    CAM_LOG_AS("TransTimeSpan2Old", DEBUG_LEVEL_INFO, "workday %d: %#x, bAllSet=0\n", first_partial,
-               d[first_partial]);
-    for (int k = 0; k < 7; ++k) {
-        TimeSpanDay& day = list->day[list->day_num];
-        day.Day = k;
-        const uint32_t m = d[k] & kFullDay;
-        for (int h = 0; h < 24;) {
-            if ((m >> h & 1u) == 0) {
-                ++h;
-                continue;
-            }
-            int end = h;
-            while (end + 1 < 24 && (m >> (end + 1) & 1u) != 0) ++end;
-            day.span[day.span_num++] = {{static_cast<uint8_t>(h), 0, 0}, {static_cast<uint8_t>(end), 59, 0}};
-            h = end + 1;
-        }
-        if (day.span_num > 0) ++list->day_num;
-    }
-}
+// The record section's day list is the alarm schedules' older form.
+void ScheduleMasksToList(const TimeSpanCfg* masks, TimeSpanList* list) { TransTimeSpan2Old(masks, list); }
 
-void ScheduleListToMasks(const TimeSpanList* list, TimeSpanCfg* masks) {
-    memset(masks, 0, sizeof *masks);
-    uint32_t* d = Days(masks);
-    const int32_t days = list->day_num < 0 ? 0 : list->day_num > 7 ? 7 : list->day_num;
-    for (int32_t k = 0; k < days; ++k) {
-        const TimeSpanDay& day = list->day[k];
-        if (static_cast<uint32_t>(day.Day) > 7) continue;
-        const int32_t spans = day.span_num < 0 ? 0 : day.span_num > 24 ? 24 : day.span_num;
-        for (int32_t s = 0; s < spans; ++s) {
-            const CfgTimeSpan& sp = day.span[s];
-            if (sp.start.hour > 24 || sp.end.hour > 24) continue;
-            const int start = sp.start.hour + (sp.start.minute > 59 ? 1 : 0);
-            const int end = sp.end.hour + (sp.end.minute != 0 ? 1 : 0);
-            if (start > 23 || start >= end) continue;
-            uint32_t bits = 0;
-            for (int h = start; h < (end < 24 ? end : 24); ++h) bits |= 1u << h;
-            if (day.Day == TIMESPAN_LIST_EVERY_DAY) {
-                for (int w = 0; w < 7; ++w) d[w] |= bits;
-            } else {
-                d[day.Day] |= bits;
-            }
-        }
-    }
-    for (int k = 0; k < 7; ++k)
-        if (d[k] != 0) return;
-    ScheduleAllHours(masks);
-}
+void ScheduleListToMasks(const TimeSpanList* list, TimeSpanCfg* masks) { TransTimeSpan2New(list, masks); }
 
 }  // namespace cfg
 }  // namespace camcore
