@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -123,13 +124,28 @@ TEST(Memory, ReadsKeysAnywhereAndMissingKeysAsZero) {
 TEST(Memory, ResidentSizeOfAWaitingProcess) {
     systest::Peer peer;
     ASSERT_TRUE(peer.Start("rss_peer"));
-    std::ifstream statm("/proc/" + std::to_string(peer.pid()) + "/statm");
-    long long size = 0, resident = 0;
-    statm >> size >> resident;
-    const long long kb = resident * sysconf(_SC_PAGESIZE) / 1024;
-    EXPECT_EQ(get_phy_mem(peer.pid()), kb);
-    EXPECT_EQ(get_rmem(peer.pid()), kb);
-    EXPECT_FLOAT_EQ(get_pid_mem(peer.pid()), static_cast<float>(kb) / static_cast<float>(get_total_mem()));
+    // The kernel's own count, read around each call: a process under an
+    // emulator may map or drop a few pages between two reads.
+    auto resident_kb = [&] {
+        std::ifstream statm("/proc/" + std::to_string(peer.pid()) + "/statm");
+        long long size = 0, resident = 0;
+        statm >> size >> resident;
+        return resident * sysconf(_SC_PAGESIZE) / 1024;
+    };
+    auto expect_near = [&](long long got, long long before, long long after) {
+        const long long lo = std::min(before, after) - 256, hi = std::max(before, after) + 256;
+        EXPECT_GE(got, lo);
+        EXPECT_LE(got, hi);
+    };
+    long long before = resident_kb();
+    long long got = get_phy_mem(peer.pid());
+    expect_near(got, before, resident_kb());
+    before = resident_kb();
+    got = get_rmem(peer.pid());
+    expect_near(got, before, resident_kb());
+    const long long kb = resident_kb();
+    EXPECT_NEAR(get_pid_mem(peer.pid()), static_cast<float>(kb) / static_cast<float>(get_total_mem()),
+                512.0f / static_cast<float>(get_total_mem()));
     EXPECT_EQ(get_phy_mem(99999999), 0);
 }
 
