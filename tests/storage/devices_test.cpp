@@ -252,12 +252,30 @@ TEST_F(CardSlot, KillsTheRunningCheckOfTheCard) {
     ASSERT_GT(check, 0);
     ASSERT_GT(other, 0);
     ASSERT_GT(shell, 0);
+    // The scan reads command lines: wait until each child runs its own
+    // program (under an emulator that takes a while).
+    for (pid_t p : {check, other, shell}) {
+        for (int i = 0; i < 500; ++i) {
+            std::string cmd = camtest::ReadFile("/proc/" + std::to_string(p) + "/cmdline");
+            if (cmd.find("fsck.fat") != std::string::npos) break;
+            usleep(10000);
+        }
+    }
     std::string said = camtest::Said([] { EXPECT_EQ(kill_filesystem_check(0), 0); });
     EXPECT_NE(camtest::SaidBy(said, "kill_filesystem_check", "pid_str: " + std::to_string(check) + "\n\n"),
               std::string::npos)
         << said;
     int st = 0;
-    ASSERT_EQ(waitpid(check, &st, 0), check);
+    pid_t reaped = 0;
+    for (int i = 0; i < 500 && reaped == 0; ++i) {
+        reaped = waitpid(check, &st, WNOHANG);
+        if (reaped == 0) usleep(10000);
+    }
+    if (reaped == 0) {   // not killed: fail without hanging
+        kill(check, SIGKILL);
+        waitpid(check, &st, 0);
+        ADD_FAILURE() << "the check of the card was not killed";
+    }
     EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGKILL);
     EXPECT_EQ(waitpid(other, &st, WNOHANG), 0);
     EXPECT_EQ(waitpid(shell, &st, WNOHANG), 0);
