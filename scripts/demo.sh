@@ -76,6 +76,7 @@ pids=()
 finish() {
     local st=$?
     set +e
+    [ "$st" = 0 ] || note FAIL "the day stopped early (exit $st); what it did so far is above"
     [ ${#pids[@]} -gt 0 ] && kill -TERM "${pids[@]}" 2>/dev/null && wait "${pids[@]}" 2>/dev/null
     if mountpoint -q /mnt/mmc0 && [ -n "$card_loop" ]; then umount /mnt/mmc0; fi
     # Mounted with autoclear, the loop device goes with the mount; this is
