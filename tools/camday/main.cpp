@@ -3,7 +3,8 @@
 //   camday config              the published configuration, key=value lines
 //   camday alarm               one alarm to the protocol and record servers
 //   camday search YYYYMMDD     the recordings of that day on the mounted cards
-//   camday log LINES           event log lines on the card copy, rotated
+//   camday log LINES           event log lines on the card copy, rotated; the
+//                              daily files backed up by the log server
 //   camday firmware PKG DIR    the package checked, split into DIR and flashed
 //   camday reboot              the reboot sequence (the sandbox records it)
 //
@@ -129,7 +130,10 @@ int Log(int lines) {
     printf("current %s %ld bytes\n", g_log_file_full_path, SizeOf(g_log_file_full_path));
     printf("temporary %s %ld bytes\n", LOG_TMP_FILE, SizeOf(LOG_TMP_FILE));
     printf("backups=%d\n", backups);
-    return backups > 0 && SizeOf(LOG_TMP_FILE) <= 1024 + 200 ? 0 : 1;
+    // The daily files go to the card's backup folder through the log server.
+    const int copied = LogMsgDrvInit(static_cast<int>(kIndex)) == 0 ? MsgLogBackup() : -1;
+    printf("MsgLogBackup -> %d\n", copied);
+    return backups > 0 && copied > 0 && SizeOf(LOG_TMP_FILE) <= 1024 + 200 ? 0 : 1;
 }
 
 int Firmware(const char* pkg, const char* dir) {
