@@ -138,7 +138,7 @@ tformat=$(sed -n 's/^timeformat=//p' "$work/config.txt")
 check $st "configuration published from the document: version $(sed -n 's/^version=//p' "$work/config.txt"), zone code $(sed -n 's/^timezone=//p' "$work/config.txt"), title \"$title\""
 
 echo
-echo "== camdemo: the web server's process index (3) sends system requests"
+echo "== 06:30 camdemo: the web server's process index (3) sends system requests"
 echo "   (each line: what was asked, the command number, what came back)"
 set +e
 "$tools/camdemo/camdemo"
@@ -186,7 +186,7 @@ if [ -x "$tools/osdpreview/osdpreview" ] && [ -d "$build/osd-data" ]; then
     set +e
     "$tools/osdpreview/osdpreview" --fonts "$build/osd-data" --product 769 --stream 0 --time "$now" \
         --format "${tformat:-0}" --week 2 --title "$title" --title-pos 3 -o "$work/overlay.png" \
-        2>"$work/osdpreview.log" | tee "$work/osdpreview.txt" | sed 's/^/   /'
+        2>"$work/osdpreview.log" | tee "$work/osdpreview.txt" | grep -v 'font count' | sed 's/^/   /'
     orc=${PIPESTATUS[0]}
     set -e
     [ "$orc" = 0 ] && [ -s "$work/overlay.png" ] && grep -q '^title:' "$work/osdpreview.txt" && st=0 || st=1
@@ -240,7 +240,7 @@ truncate -s 64M "$work/card.img"
 if command -v mkfs.ext4 >/dev/null && mkfs.ext4 -q -F -L VELTA "$work/card.img" 2>/dev/null &&
     mount -o loop "$work/card.img" /mnt/mmc0 2>/dev/null; then
     card_loop=$(losetup -n -O NAME -j "$work/card.img" | head -n 1)
-    card="loop device $card_loop (ext4: this kernel mounts no FAT)"
+    card="an ext4 image on $card_loop; this kernel mounts no FAT"
 else
     card="tmpfs (no loop device could be had)"
 fi
@@ -255,7 +255,7 @@ set +e
 qrc=$?
 set -e
 sed 's/^/   /' "$work/search.txt"
-check $qrc "record search on the card ($card): $(sed -n 's/^matches=\([0-9]*\).*/\1/p' "$work/search.txt") recordings of today found"
+check $qrc "record search on the card, $card: $(sed -n 's/^matches=\([0-9]*\).*/\1/p' "$work/search.txt") recordings of today found"
 
 # --- 18:00 the event log: its card copy rotates into numbered backups.
 echo
@@ -319,7 +319,7 @@ for pair in "uImage mtd1" "rootfs.img mtd2" "oem.tgz mtd5"; do
 done
 cmp -s "$fw/app.tgz" /tmp/fwwork/app.tgz || urc=1
 check $vrc "firmware package built and verified by fwpack ($(stat -c %s "$fw/fw.bin" 2>/dev/null || echo 0) bytes)"
-check $urc "firmware written to the flash stand-in: ${written[*]:-nothing}, the application archive left in the work folder"
+check $urc "firmware written to the flash stand-in (the demo's busybox, a file per partition): ${written[*]:-nothing}; app.tgz left for the caller"
 rm -f "$fw/uImage" "$fw/rootfs.img" "$fw/app.tgz" "$fw/oem.tgz"
 
 # --- 23:59 the reboot: the sequence the sandbox's stand-ins recorded.
