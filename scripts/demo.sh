@@ -37,9 +37,11 @@ if [ "${1:-}" != --on-device ]; then
     targets=(system_server debug_server log_server camdemo peer_server peerdemo stream_service stream_writer
              streamdemo camcfg fwpack camday)
     # The overlay preview needs libpng, the glyph files GNU Unifont.
-    grep -q '^build tools/osdpreview/osdpreview:' "$build/build.ninja" 2>/dev/null && targets+=(osdpreview)
-    grep -q 'camcore_osd_data' "$build/build.ninja" 2>/dev/null && targets+=(camcore_osd_data)
-    cmake --build "$build" --target "${targets[@]}" >"$log" 2>&1 || { cat "$log"; exit 1; }
+    known=$(cmake --build "$build" --target help 2>/dev/null || true)
+    for t in osdpreview camcore_osd_data; do
+        grep -qw "$t" <<<"$known" && targets+=("$t")
+    done
+    cmake --build "$build" -j "${CAMCORE_JOBS:-6}" --target "${targets[@]}" >"$log" 2>&1 || { cat "$log"; exit 1; }
     # The device's files vanish with it: what the day leaves comes out as a
     # tar on descriptor 3.
     out=$build/day
