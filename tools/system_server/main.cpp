@@ -1,13 +1,14 @@
 // Reference system server (mainctrl on a test device).
 //
-//   system_server [-v]
+//   system_server [-v] [-c DOCUMENT]
 //
 // Creates queue 1 and the system shared segment, takes records of type 1 and
 // answers the commands of commands.h: the reply is the request record with
 // its type set to the source, the command and reserved word unchanged, the
 // result and the reply data length set, and the reply data in the requester's
 // slot at the request's offset.  It publishes the shared configuration
-// segment (zero-filled for now) before it serves.  Unknown commands are
+// segment before it serves: read from DOCUMENT (which 9006 then answers
+// with), zero-filled without -c.  Unknown commands are
 // answered with -1; records with source 0 are one-way and get no answer.
 // Delayed answers (9005) are kept aside, so one slow request never holds up
 // the requests of other processes.  -v prints one line per request.  SIGTERM
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -229,10 +231,27 @@ bool Handle(SystemMsgBuf* m) {
     }
 }
 
+// The document's text for 9006; false when it cannot be read.
+bool LoadDocument(const char* path) {
+    char* text = GetConfigXml(path);
+    if (!text) return false;
+    g_config = text;
+    free(text);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    g_verbose = argc > 1 && strcmp(argv[1], "-v") == 0;
+    const char* document = nullptr;
+    int opt;
+    while ((opt = getopt(argc, argv, "vc:")) != -1) {
+        switch (opt) {
+        case 'v': g_verbose = true; break;
+        case 'c': document = optarg; break;
+        default: fprintf(stderr, "usage: system_server [-v] [-c DOCUMENT]\n"); return 2;
+        }
+    }
     setvbuf(stdout, nullptr, _IOLBF, 0);
 
     struct sigaction sa;
@@ -246,8 +265,17 @@ int main(int argc, char** argv) {
         fprintf(stderr, "system_server: cannot open queue 1 or the system shared memory\n");
         return 1;
     }
-    // Readers of the configuration wait for the ready word.
-    if (!CreateShmConfig() || !SetShmConfigReady())
+    // Readers of the configuration wait for the ready word, so the record
+    // is whole before it is set.
+    GlobalConfig* shared = CreateShmConfig();
+    if (shared && document) {
+        if (ParseConfigXML(document, shared) != 0 || !LoadDocument(document)) {
+            fprintf(stderr, "system_server: %s is not a configuration document\n", document);
+            return 1;
+        }
+        printf("system_server: configuration from %s\n", document);
+    }
+    if (!shared || !SetShmConfigReady())
         fprintf(stderr, "system_server: cannot publish the shared configuration\n");
     printf("system_server: serving queue %d (pid %d)\n", g_qid, static_cast<int>(getpid()));
 
