@@ -321,6 +321,60 @@ int MsgNotifyAlarm_ex(unsigned first, unsigned second, unsigned third, const voi
 /* The same with an empty text. */
 int MsgNotifyAlarm(unsigned first, unsigned second, unsigned third, const void* detail220);
 
+/* ======================================================================== */
+/* The system server's answers to configuration reads                      */
+/* ======================================================================== */
+
+/* Dispatch of one section: the handler of the record's command answers it,
+ * or -1 with the record untouched for a command the section does not have.
+ * The caller (the system server) has opened the system segment (ShmInit(1))
+ * and sends the record back afterwards. */
+int ProcGetSystemConfig(SystemMsgBuf* msg);
+int ProcGetNetworkConfig(SystemMsgBuf* msg);
+int ProcGetServerConfig(SystemMsgBuf* msg);
+int ProcGetMediaConfig(SystemMsgBuf* msg);
+int ProcGetStreamConfig(SystemMsgBuf* msg);
+int ProcGetPlatformConfig(SystemMsgBuf* msg);
+int ProcGetGB28181Config(SystemMsgBuf* msg);
+int ProcGetRecordConfig(SystemMsgBuf* msg);
+int ProcGetAlarmConfig(SystemMsgBuf* msg);
+/* Any configuration read (200 to 816): the section's dispatch, or -1 with
+ * the record untouched for a command no section has. */
+int SysReqDispatch(SystemMsgBuf* msg);
+
+/* The handlers, one per configuration read.  Each writes its record of the
+ * live configuration (flag 0) or its document text (flag non-zero, no NUL)
+ * into the requester's slot at msg->offset and sets length and result 0; it
+ * answers -1 with length 0 when the configuration is not published, the
+ * reply does not fit the slot, or the document cannot be made (the server,
+ * stream, platform, GB28181, record and alarm sections have no document form
+ * yet). */
+#define SYSREQ_READ_HANDLERS(X)                                                                             \
+    X(SystemGetSystemConfig) X(SystemGetPTZConfig) X(SystemGetTimeConfig) X(SystemGetUserConfig)            \
+    X(SystemGetLogConfig) X(SystemGetMiscConfig) X(SystemGetMaintainConfig) X(SystemGetAlowIpConfig)        \
+    X(SystemGetAlarmClockConfig) X(SystemGetPTZDzoomConfig)                                                 \
+    X(NetworkGetNetworkConfig) X(NetworkGetLANConfig) X(NetworkGetWIFIConfig) X(NetworkGetADSLConfig)       \
+    X(NetworkGetDDNSConfig) X(NetworkGetUPNPConfig) X(NetworkGetG3Config) X(NetworkGetPPTPConfig)           \
+    X(NetworkGetP2PConfig) X(NetworkGetWIFIApConfig) X(NetworkGetAlarmServerConfig)                         \
+    X(NetworkGetDefaultLANConfig)                                                                           \
+    X(ServerGetServerConfig) X(ServerGetFTPConfig) X(ServerGetSMTPConfig)                                   \
+    X(MediaGetMediaConfig) X(MediaGetVideoConfig) X(MediaGetAudioConfig) X(MediaGetVideoEncode)             \
+    X(MediaGetVideoCapture) X(MediaGetVideoOverlayConfig) X(MediaGetVideoJpegEncode)                        \
+    X(MediaGetAudioCapture) X(MediaGetAudioEncode) X(MediaGetVideoMaskConfig) X(MediaGetVideoROIConfig)     \
+    X(MediaGetVideoUserOverlayConfig) X(MediaGetVideoYuvConfig)                                             \
+    X(StreamGetStreamConfig) X(PlatformGetConfig) X(GB28181GetConfig) X(RecordGetRecordConfig)              \
+    X(AlarmGetAlarmConfig) X(AlarmGetInputConfig) X(AlarmGetMotionDetectConfig) X(AlarmGetVideoCoverConfig) \
+    X(AlarmGetVideoLostConfig) X(AlarmGetSFConfig) X(AlarmGetAudioConfig) X(AlarmGetVideoGate)              \
+    X(AlarmGetPd) X(AlarmGetOutputConfig) X(AlarmGetFd) X(AlarmGettemp_humidity) X(AlarmGetLpr)             \
+    X(AlarmGetRegionAi) X(AlarmGetSMS) X(AlarmGetFlameAndFlumes)
+#define SYSREQ_DECLARE_HANDLER(fn) int fn(SystemMsgBuf* msg);
+SYSREQ_READ_HANDLERS(SYSREQ_DECLARE_HANDLER)
+
+/* Fills dzoom[0..1] (maximum and current multiple) from
+ * "/tmp/flag.dzoom.setting" ("%d:%d"), 1 and 1 where missing; the number of
+ * values read, 0 when the file is absent. */
+int ReadDzoomCfg(int* dzoom);
+
 CAMCORE_END_DECLS
 
 CAM_CHECK_SIZE(SysAuxData, SYSREQ_AUX_DATA_BYTES);
