@@ -1,18 +1,28 @@
 // Reference system server (mainctrl on a test device).
 //
-//   system_server [-v]
+//   system_server [-v] [-i idle-seconds]
 //
 // Creates queue 1 and the system shared segment, takes records of type 1 and
 // answers the commands of commands.h: the reply is the request record with
 // its type set to the source, the command and reserved word unchanged, the
 // result and the reply data length set, and the reply data in the requester's
 // slot at the request's offset.  It publishes the shared configuration
-// segment (zero-filled for now) before it serves.  Unknown commands are
+// segment from "/mnt/nand/config.xml" before it serves, and answers the
+// library's commands through serve.cpp.  Unknown commands are
 // answered with -1; records with source 0 are one-way and get no answer.
+// Logins check the accounts of the configuration (passwords compared in
+// constant time; an account without a password never logs in), sessions are
+// 128 random bits from getrandom, forgotten after -i seconds unused (600).
+// The first password goes into "/mnt/nand/config.xml" before the server
+// starts, as an Account of UserConfig (the clear or the enciphered form).
+// Device commands are answered 0 and logged; alarm reports are logged.
+// Every request of the library's commands is logged as one line (cmd, src,
+// result, length; never a password, session id or document).
 // Delayed answers (9005) are kept aside, so one slow request never holds up
 // the requests of other processes.  -v prints one line per request.  SIGTERM
 // stops it.
 #include <cctype>
+#include <cstdlib>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -29,6 +39,7 @@
 #include "camcore/ipc.h"
 #include "camcore/sysreq.h"
 #include "commands.h"
+#include "serve.h"
 
 #include <ixml.h>
 
@@ -223,6 +234,7 @@ bool Handle(SystemMsgBuf* m) {
         m->length = 0;
         return true;
     default:
+        if (ServeLibraryCommand(m)) return true;
         m->result = -1;
         m->length = 0;
         return true;
@@ -232,7 +244,10 @@ bool Handle(SystemMsgBuf* m) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    g_verbose = argc > 1 && strcmp(argv[1], "-v") == 0;
+    for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "-v") == 0) g_verbose = true;
+        else if (strcmp(argv[i], "-i") == 0 && i + 1 < argc) ServeSetIdleSeconds(static_cast<unsigned>(atoi(argv[++i])));
+    }
     setvbuf(stdout, nullptr, _IOLBF, 0);
 
     struct sigaction sa;
@@ -247,7 +262,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     // Readers of the configuration wait for the ready word.
-    if (!CreateShmConfig() || !SetShmConfigReady())
+    if (!ServePublishConfig())
         fprintf(stderr, "system_server: cannot publish the shared configuration\n");
     printf("system_server: serving queue %d (pid %d)\n", g_qid, static_cast<int>(getpid()));
 
@@ -268,7 +283,7 @@ int main(int argc, char** argv) {
         }
         if (m.cmd == 0) continue;
         bool answer = Handle(&m) && m.src > 0;
-        if (g_verbose)
+        if (g_verbose || m.cmd < kRefPing)
             printf("system_server: cmd=%d src=%d seq=%u -> %s result=%d length=%d\n", m.cmd, m.src, m.reserved,
                    answer                  ? "answered"
                    : m.cmd == kRefDelayed ? "answer later"
