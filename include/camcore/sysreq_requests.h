@@ -10,6 +10,8 @@
 #ifndef CAMCORE_SYSREQ_REQUESTS_H
 #define CAMCORE_SYSREQ_REQUESTS_H
 
+#include <stddef.h>
+
 #include "camcore/base.h"
 #include "camcore/config.h"
 #include "camcore/peers.h"
@@ -374,6 +376,22 @@ SYSREQ_READ_HANDLERS(SYSREQ_DECLARE_HANDLER)
  * "/tmp/flag.dzoom.setting" ("%d:%d"), 1 and 1 where missing; the number of
  * values read, 0 when the file is absent. */
 int ReadDzoomCfg(int* dzoom);
+
+/* ======================================================================== */
+/* Whole reads of the live configuration                                   */
+/* ======================================================================== */
+
+/* Byte offset of the sequence word in the shared configuration segment's
+ * header: odd while the system server writes, even otherwise. */
+#define SHM_CONFIG_SEQUENCE_OFFSET 4
+
+/* The system server's one write into the live configuration: size bytes at
+ * offset of GlobalConfig, the sequence word odd meanwhile.  0, or -1 for a
+ * range outside GlobalConfig or a segment that cannot be had. */
+int ShmConfigWrite(size_t offset, const void* data, size_t size);
+/* Copies size bytes at offset of the live GlobalConfig into out, retrying
+ * until no write overlapped the copy.  0, or -1 as ShmConfigWrite. */
+int ShmConfigCopy(size_t offset, void* out, size_t size);
 
 CAMCORE_END_DECLS
 

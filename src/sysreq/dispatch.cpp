@@ -1,6 +1,7 @@
 // The system server's answers to configuration reads: one table row per
 // command (section, record range, document writer, refresh), one walker.
 #include <arpa/inet.h>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -127,8 +128,10 @@ void Dotted(uint32_t addr, char* field) {
     snprintf(field, 64, "%s", text);
 }
 
+// Refreshes write a copy back through the sequence word, so readers that
+// copy with ShmConfigCopy never see them half done.
 void RefreshWired(GlobalConfig* g) {
-    LANConfig& lan = g->network_config.lan_config;
+    LANConfig lan = g->network_config.lan_config;
     if (lan.DHCP) {
         uint32_t ip = net_get_ifaddr("eth0");
         if (ip != 0xFFFFFFFFu) {
@@ -145,10 +148,11 @@ void RefreshWired(GlobalConfig* g) {
     uint8_t mac[6];
     if (net_get_hwaddr("eth0", mac) == 0)
         format_mac_addr_from_digit_to_string(mac, 6, lan.MacAddress, sizeof lan.MacAddress);
+    ShmConfigWrite(offsetof(GlobalConfig, network_config.lan_config), &lan, sizeof lan);
 }
 
 void RefreshWireless(GlobalConfig* g) {
-    WIFIConfig& w = g->network_config.wifi_config;
+    WIFIConfig w = g->network_config.wifi_config;
     if (w.DHCP <= 0) return;
     const char* name = net_get_wireless_name();
     uint32_t ip = net_get_ifaddr(name);
@@ -156,6 +160,7 @@ void RefreshWireless(GlobalConfig* g) {
     Dotted(ip, w.IPAddress);
     Dotted(net_get_netmask(name), w.Netmask);
     Dotted(net_get_gateway_by_ifname(name), w.Gateway);
+    ShmConfigWrite(offsetof(GlobalConfig, network_config.wifi_config), &w, sizeof w);
 }
 
 // The slot the reply goes to must be a whole slot of the segment.
@@ -175,7 +180,12 @@ int Answer(const ReadRow& row, SystemMsgBuf* m) {
     GlobalConfig* g = GetShmConfig();
     if (!g) return Fail(m);
     switch (row.refresh) {
-    case kDzoom: ReadDzoomCfg(&g->system_config.ptz_config.dzoom_config.multiple_max); break;
+    case kDzoom: {
+        int zoom[2];
+        ReadDzoomCfg(zoom);
+        ShmConfigWrite(offsetof(GlobalConfig, system_config.ptz_config.dzoom_config), zoom, sizeof zoom);
+        break;
+    }
     case kWired: RefreshWired(g); break;
     case kWireless: RefreshWireless(g); break;
     case kMediaPrint: ShowMediaConfig(&g->media_config, 1); break;

@@ -42,10 +42,9 @@ int Reply(SystemMsgBuf* m, const void* data, size_t length) {
     return 0;
 }
 
-// Every write of the server into the live configuration goes through here.
-void StoreSection(size_t offset, const void* data, size_t size) {
-    memcpy(reinterpret_cast<char*>(g_live) + offset, data, size);
-}
+// Every write of the server into the live configuration goes through the
+// sequence word, so whole-section readers never copy a mixture.
+void StoreSection(size_t offset, const void* data, size_t size) { ShmConfigWrite(offset, data, size); }
 
 // ---- configuration writes --------------------------------------------------
 
