@@ -10,6 +10,7 @@
 #include "raw_stub.h"
 #include "support/sandbox.h"
 #include "sysreq_support.h"
+#include "util/spawn.h"
 #include "util/xml_doc.h"
 
 using namespace sysreqtest;
@@ -230,4 +231,44 @@ TEST_F(Dispatch, AnyReadIsRoutedToItsSection) {
     }
     SystemMsgBuf m = Request(209, 0);
     EXPECT_EQ(SysReqDispatch(&m), -1);
+}
+
+namespace {
+
+bool Sh(std::initializer_list<const char*> args) {
+    std::vector<const char*> av(args);
+    av.push_back(nullptr);
+    std::string out;
+    return camcore::SpawnWait(av[0], av.data(), &out, nullptr) == 0;
+}
+
+}  // namespace
+
+// eth0 is one end of a veth pair in the case's own network namespace.
+TEST_F(Dispatch, TheWiredReadTakesTheInterfaceAddressesAndItsHardwareAddress) {
+    ASSERT_TRUE(Sh({"ip", "link", "add", "eth0", "type", "veth", "peer", "name", "eth0peer"}));
+    ASSERT_TRUE(Sh({"ip", "link", "set", "eth0", "address", "02:11:22:33:44:55"}));
+    ASSERT_TRUE(Sh({"ip", "addr", "add", "10.9.8.7/24", "dev", "eth0"}));
+    ASSERT_TRUE(Sh({"ip", "link", "set", "eth0", "up"}));
+    LANConfig& live = GetShmConfig()->network_config.lan_config;
+    strcpy(live.IPAddress, "1.1.1.1");
+    strcpy(live.MacAddress, "00:00:00:00:00:00");
+
+    // DHCP off: the address stays, the hardware address is refreshed.
+    live.DHCP = 0;
+    SystemMsgBuf m = Request(305, 0);
+    ASSERT_EQ(ProcGetNetworkConfig(&m), 0);
+    LANConfig lan;
+    ShmRead(m.offset, &lan, sizeof lan);
+    EXPECT_STREQ(lan.IPAddress, "1.1.1.1");
+    EXPECT_STREQ(lan.MacAddress, "02:11:22:33:44:55");
+    EXPECT_STREQ(live.MacAddress, "02:11:22:33:44:55");
+
+    live.DHCP = 1;
+    m = Request(305, 0);
+    ASSERT_EQ(ProcGetNetworkConfig(&m), 0);
+    ShmRead(m.offset, &lan, sizeof lan);
+    EXPECT_STREQ(lan.IPAddress, "10.9.8.7");
+    EXPECT_STREQ(lan.Netmask, "255.255.255.0");
+    EXPECT_STREQ(live.IPAddress, "10.9.8.7");
 }
