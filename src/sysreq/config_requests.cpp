@@ -10,6 +10,25 @@ namespace camcore {
 namespace sysreq {
 namespace {
 
+// Records that carry passwords: their answer does not stay in the slot.
+bool HoldsPasswords(int cmd) {
+    static const int kCmds[] = {200, 203, 300, 306, 310, 311, 313, 314, 316, 400, 401, 402};
+    for (int c : kCmds)
+        if (c == cmd) return true;
+    return false;
+}
+
+void ClearSlot(size_t length) {
+    static const char zero[4096] = {0};
+    ChannelLock lock;
+    if (!lock.ok()) return;
+    for (size_t done = 0; done < length;) {
+        size_t n = length - done < sizeof zero ? length - done : sizeof zero;
+        if (ShmWrite(g_our_offset + static_cast<int>(done), zero, static_cast<int>(n)) != 0) return;
+        done += n;
+    }
+}
+
 int ReadSection(const char* fn, int cmd, void* record, size_t size) {
     if (!record) return -1;
     memset(record, 0, size);
@@ -21,6 +40,10 @@ int ReadSection(const char* fn, int cmd, void* record, size_t size) {
     }
     size_t n = length < 0 ? 0 : static_cast<size_t>(length);
     memcpy(record, data, n < size ? n : size);
+    if (HoldsPasswords(cmd)) {
+        memset(data, 0, n);
+        ClearSlot(n < SYSMSG_SLOT_BYTES ? n : SYSMSG_SLOT_BYTES);
+    }
     free(data);
     return 0;
 }

@@ -2,7 +2,9 @@
 // per command as the request tables give it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -222,6 +224,24 @@ TEST_F(ConfigRequests, EachReadGivesUpAfterThreeSecondsWithTheRecordCleared) {
         auto taken = stub.WaitFor(1);
         ASSERT_EQ(taken.size(), 1u);
         EXPECT_EQ(taken[0].cmd, row.cmd);
+    }
+}
+
+TEST_F(ConfigRequests, ReadsOfRecordsWithPasswordsLeaveNoCopyInTheSlot) {
+    const int with_passwords[] = {200, 203, 300, 306, 310, 311, 316, 400, 401, 402};
+    for (const ReadRow& row : ReadRows()) {
+        SCOPED_TRACE(row.name);
+        bool secret = std::find(std::begin(with_passwords), std::end(with_passwords), row.cmd) !=
+                      std::end(with_passwords);
+        RawStub stub(RawStub::kAnswer, 0, Pattern(row.bytes, 2));
+        std::string record(row.bytes, '\0');
+        ASSERT_EQ(row.call(&record[0]), 0);
+        EXPECT_EQ(record, Pattern(row.bytes, 2));
+        std::string slot = stub.Slot(g_our_offset, static_cast<int>(row.bytes));
+        if (secret)
+            EXPECT_EQ(slot, std::string(row.bytes, '\0'));
+        else
+            EXPECT_EQ(slot, Pattern(row.bytes, 2));
     }
 }
 
