@@ -1,23 +1,32 @@
 // Reference system server (mainctrl on a test device).
 //
-//   system_server [-v] [-c DOCUMENT]
+//   system_server [-v] [-i idle-seconds] [-c DOCUMENT]
 //
 // Creates queue 1 and the system shared segment, takes records of type 1 and
 // answers the commands of commands.h: the reply is the request record with
 // its type set to the source, the command and reserved word unchanged, the
 // result and the reply data length set, and the reply data in the requester's
 // slot at the request's offset.  It publishes the shared configuration
-// segment before it serves: read from DOCUMENT (which 9006 then answers
-// with), zero-filled without -c.  Unknown commands are
+// segment from "/mnt/nand/config.xml" (or DOCUMENT, which 9006 then answers
+// with) before it serves, and answers the library's commands through
+// serve.cpp.  Unknown commands are
 // answered with -1; records with source 0 are one-way and get no answer.
+// Logins check the accounts of the configuration (passwords compared in
+// constant time; an account without a password never logs in), sessions are
+// 128 random bits from getrandom, forgotten after -i seconds unused (600).
+// The first password goes into "/mnt/nand/config.xml" before the server
+// starts, as an Account of UserConfig (the clear or the enciphered form).
+// Device commands are answered 0 and logged; alarm reports are logged.
+// Every request of the library's commands is logged as one line (cmd, src,
+// result, length; never a password, session id or document).
 // Delayed answers (9005) are kept aside, so one slow request never holds up
 // the requests of other processes.  -v prints one line per request.  SIGTERM
 // stops it.
 #include <cctype>
+#include <cstdlib>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -31,6 +40,7 @@
 #include "camcore/ipc.h"
 #include "camcore/sysreq.h"
 #include "commands.h"
+#include "serve.h"
 
 #include <ixml.h>
 
@@ -225,32 +235,30 @@ bool Handle(SystemMsgBuf* m) {
         m->length = 0;
         return true;
     default:
+        if (ServeLibraryCommand(m)) return true;
         m->result = -1;
         m->length = 0;
         return true;
     }
 }
 
-// The document's text for 9006; false when it cannot be read.
-bool LoadDocument(const char* path) {
-    char* text = GetConfigXml(path);
-    if (!text) return false;
-    g_config = text;
-    free(text);
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     const char* document = nullptr;
-    int opt;
-    while ((opt = getopt(argc, argv, "vc:")) != -1) {
-        switch (opt) {
-        case 'v': g_verbose = true; break;
-        case 'c': document = optarg; break;
-        default: fprintf(stderr, "usage: system_server [-v] [-c DOCUMENT]\n"); return 2;
+    for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "-v") == 0) g_verbose = true;
+        else if (strcmp(argv[i], "-i") == 0 && i + 1 < argc) ServeSetIdleSeconds(static_cast<unsigned>(atoi(argv[++i])));
+        else if (strcmp(argv[i], "-c") == 0 && i + 1 < argc) document = argv[++i];
+    }
+    if (document) {
+        char* text = GetConfigXml(document);
+        if (text == nullptr) {
+            fprintf(stderr, "system_server: %s cannot be read\n", document);
+            return 1;
         }
+        g_config = text;
+        free(text);
     }
     setvbuf(stdout, nullptr, _IOLBF, 0);
 
@@ -265,17 +273,8 @@ int main(int argc, char** argv) {
         fprintf(stderr, "system_server: cannot open queue 1 or the system shared memory\n");
         return 1;
     }
-    // Readers of the configuration wait for the ready word, so the record
-    // is whole before it is set.
-    GlobalConfig* shared = CreateShmConfig();
-    if (shared && document) {
-        if (ParseConfigXML(document, shared) != 0 || !LoadDocument(document)) {
-            fprintf(stderr, "system_server: %s is not a configuration document\n", document);
-            return 1;
-        }
-        printf("system_server: configuration from %s\n", document);
-    }
-    if (!shared || !SetShmConfigReady())
+    // Readers of the configuration wait for the ready word.
+    if (!ServePublishConfig(document))
         fprintf(stderr, "system_server: cannot publish the shared configuration\n");
     printf("system_server: serving queue %d (pid %d)\n", g_qid, static_cast<int>(getpid()));
 
@@ -296,7 +295,7 @@ int main(int argc, char** argv) {
         }
         if (m.cmd == 0) continue;
         bool answer = Handle(&m) && m.src > 0;
-        if (g_verbose)
+        if (g_verbose || m.cmd < kRefPing)
             printf("system_server: cmd=%d src=%d seq=%u -> %s result=%d length=%d\n", m.cmd, m.src, m.reserved,
                    answer                  ? "answered"
                    : m.cmd == kRefDelayed ? "answer later"
