@@ -38,6 +38,23 @@ case "$(cache_value CAMCORE_SANITIZE)" in
     ON|on|TRUE|true|1|YES|yes) sanitized=yes ;;
 esac
 
+# The program that links libcamcore.so must load the installed copy.
+expect_installed_lib() {
+    local exe=$1 where
+    where=$(ldd "$exe" | awk '/libcamcore\.so/ {print $3}')
+    [[ $where == "$libdir"/* ]] || fail "$exe loads libcamcore from '${where:-nowhere}', not $libdir"
+}
+expect_no_shared_lib() {
+    if ldd "$1" | grep -q 'libcamcore\.so'; then fail "$1 should not need libcamcore.so"; fi
+}
+run() {
+    echo "run $1"
+    "$1" || fail "$1 exited with $?"
+}
+
+generator=()
+command -v ninja >/dev/null && generator=(-G Ninja)
+
 # Builds and runs the consumer programs against the camcore installed under
 # <prefix>, writing them into <out>.
 check_prefix() {
@@ -58,67 +75,49 @@ check_prefix() {
             fail "sanitized build, but camcore.pc does not carry the sanitizer link flags"
     fi
 
-    # The program that links libcamcore.so must load the installed copy.
-    expect_installed_lib() {
-        local exe=$1 where
-        where=$(ldd "$exe" | awk '/libcamcore\.so/ {print $3}')
-        [[ $where == "$libdir"/* ]] || fail "$exe loads libcamcore from '${where:-nowhere}', not $libdir"
+    step "CMake package: configure and build the consumer"
+    cmake -S "$consumer_src" -B "$out/consumer" "${generator[@]}" \
+          -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_C_COMPILER="$cc"
+    cmake --build "$out/consumer" --verbose
+
+    expect_installed_lib "$out/consumer/consumer_shared"
+    expect_no_shared_lib "$out/consumer/consumer_static"
+    expect_no_shared_lib "$out/consumer/consumer_static_whole"
+    run "$out/consumer/consumer_shared"
+    run "$out/consumer/consumer_static"
+    run "$out/consumer/consumer_static_whole"
+
+    step "pkg-config: shared library"
+    export PKG_CONFIG_PATH=$pc_dir
+    pc_prefix=$(pkg-config --variable=prefix camcore)
+    [[ $(cd "$pc_prefix" && pwd) == "$prefix" ]] ||
+        fail "camcore.pc names prefix '$pc_prefix', not the one it was installed into"
+    # shellcheck disable=SC2046  # the flags are meant to split into words
+    "$cc" -Wall -Wextra -Werror -o "$out/pc_shared" "$consumer_src/main.c" \
+          $(pkg-config --cflags --libs camcore) -Wl,-rpath,"$libdir"
+    expect_installed_lib "$out/pc_shared"
+    run "$out/pc_shared"
+
+    step "pkg-config: static library only"
+    # A firmware image that ships only the archive: without the shared library
+    # -lcamcore can only mean libcamcore.a.
+    static_prefix=$out/static-prefix
+    cp -a "$prefix" "$static_prefix"
+    rm -f "$static_prefix/${libdir#"$prefix"/}"/libcamcore.so*
+    export PKG_CONFIG_PATH=$static_prefix/${pc_dir#"$prefix"/}
+    # shellcheck disable=SC2046
+    "$cc" -Wall -Wextra -Werror -o "$out/pc_static" "$consumer_src/main.c" \
+          $(pkg-config --static --cflags --libs camcore)
+    expect_no_shared_lib "$out/pc_static"
+    run "$out/pc_static"
+
+    # shellcheck disable=SC2046
+    "$cc" -Wall -Wextra -Werror -o "$out/pc_static_whole" "$consumer_src/main.c" \
+          $(pkg-config --cflags camcore) \
+          $(pkg-config --libs-only-L camcore) -Wl,--whole-archive -lcamcore -Wl,--no-whole-archive \
+          $(pkg-config --static --libs camcore)
+    run "$out/pc_static_whole"
 }
-expect_no_shared_lib() {
-    if ldd "$1" | grep -q 'libcamcore\.so'; then fail "$1 should not need libcamcore.so"; fi
-}
-run() {
-    echo "run $1"
-    "$1" || fail "$1 exited with $?"
-}
-
-generator=()
-command -v ninja >/dev/null && generator=(-G Ninja)
-
-step "CMake package: configure and build the consumer"
-cmake -S "$consumer_src" -B "$out/consumer" "${generator[@]}" \
-      -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_C_COMPILER="$cc"
-cmake --build "$out/consumer" --verbose
-
-expect_installed_lib "$out/consumer/consumer_shared"
-expect_no_shared_lib "$out/consumer/consumer_static"
-expect_no_shared_lib "$out/consumer/consumer_static_whole"
-run "$out/consumer/consumer_shared"
-run "$out/consumer/consumer_static"
-run "$out/consumer/consumer_static_whole"
-
-step "pkg-config: shared library"
-export PKG_CONFIG_PATH=$pc_dir
-pc_prefix=$(pkg-config --variable=prefix camcore)
-[[ $(cd "$pc_prefix" && pwd) == "$prefix" ]] ||
-    fail "camcore.pc names prefix '$pc_prefix', not the one it was installed into"
-# shellcheck disable=SC2046  # the flags are meant to split into words
-"$cc" -Wall -Wextra -Werror -o "$out/pc_shared" "$consumer_src/main.c" \
-      $(pkg-config --cflags --libs camcore) -Wl,-rpath,"$libdir"
-expect_installed_lib "$out/pc_shared"
-run "$out/pc_shared"
-
-step "pkg-config: static library only"
-# A firmware image that ships only the archive: without the shared library
-# -lcamcore can only mean libcamcore.a.
-static_prefix=$out/static-prefix
-cp -a "$prefix" "$static_prefix"
-rm -f "$static_prefix/${libdir#"$prefix"/}"/libcamcore.so*
-export PKG_CONFIG_PATH=$static_prefix/${pc_dir#"$prefix"/}
-# shellcheck disable=SC2046
-"$cc" -Wall -Wextra -Werror -o "$out/pc_static" "$consumer_src/main.c" \
-      $(pkg-config --static --cflags --libs camcore)
-expect_no_shared_lib "$out/pc_static"
-run "$out/pc_static"
-
-# shellcheck disable=SC2046
-"$cc" -Wall -Wextra -Werror -o "$out/pc_static_whole" "$consumer_src/main.c" \
-      $(pkg-config --cflags camcore) \
-      $(pkg-config --libs-only-L camcore) -Wl,--whole-archive -lcamcore -Wl,--no-whole-archive \
-      $(pkg-config --static --libs camcore)
-run "$out/pc_static_whole"
-}
-
 
 step "install $build into $prefix"
 cmake --install "$build" --prefix "$prefix"
