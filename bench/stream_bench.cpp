@@ -20,6 +20,7 @@
 #include "camcore/ipc.h"
 #include "camcore/media.h"
 #include "paired.h"
+#include "spawn_tool.h"
 
 extern char** environ;
 
@@ -32,9 +33,8 @@ bool g_open = false;
 
 bool Open() {
     if (g_open) return true;
-    std::string path = std::string(CAMCORE_TOOLS_DIR) + "/stream_service/stream_service";
-    char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-    if (posix_spawn(&g_service, argv[0], nullptr, nullptr, argv, environ) != 0) return false;
+    g_service = camcore_bench::SpawnTool("stream_service");
+    if (g_service < 0) return false;
     for (int i = 0; i < 500; ++i) {
         if (StreamMsgInitWait(9) == 0) {
             StreamMemInfo info{};

@@ -22,6 +22,7 @@
 #include "camcore/ipc.h"
 #include "camcore/sysreq.h"
 #include "paired.h"
+#include "spawn_tool.h"
 #include "sysreq/channel.h"
 
 extern char** environ;
@@ -111,11 +112,9 @@ int main(int argc, char** argv) {
         fprintf(stderr, "run this on a scratch device: tools/sandbox/camcore-sandbox -- %s\n", argv[0]);
         return 2;
     }
-    std::string server = std::string(CAMCORE_TOOLS_DIR) + "/system_server/system_server";
-    char* sargv[] = {&server[0], nullptr};
-    pid_t server_pid;
-    if (posix_spawn(&server_pid, sargv[0], nullptr, nullptr, sargv, environ) != 0) {
-        fprintf(stderr, "cannot start %s\n", server.c_str());
+    pid_t server_pid = camcore_bench::SpawnTool("system_server");
+    if (server_pid < 0) {
+        fprintf(stderr, "cannot start the system server of %s\n", CAMCORE_TOOLS_DIR);
         return 1;
     }
     g_echo_qid = msgget(IPC_PRIVATE, IPC_CREAT | 0600);

@@ -30,13 +30,16 @@ foreach(_lib IN LISTS CAMCORE_CXX_RUNTIME_LIBS)
   target_link_libraries(camcore_static INTERFACE $<INSTALL_INTERFACE:${_lib}>)
 endforeach()
 
+# Components: lib (what a device runs), dev (what a firmware project builds
+# against), tools (tools/), osd_data (below); cmake/Package.cmake makes one
+# Debian package of each.
 install(TARGETS camcore camcore_static EXPORT camcoreTargets
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT lib NAMELINK_COMPONENT dev
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT lib
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES ${CAMCORE_PUBLIC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/camcore)
-install(EXPORT camcoreTargets NAMESPACE camcore:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/camcore)
+install(FILES ${CAMCORE_PUBLIC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/camcore COMPONENT dev)
+install(EXPORT camcoreTargets NAMESPACE camcore:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/camcore COMPONENT dev)
 
 configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/camcoreConfig.cmake.in
   ${CMAKE_BINARY_DIR}/camcoreConfig.cmake
@@ -44,7 +47,7 @@ configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/camcoreConfig.cmake.in
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/camcoreConfigVersion.cmake
   COMPATIBILITY SameMinorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/camcoreConfig.cmake ${CMAKE_BINARY_DIR}/camcoreConfigVersion.cmake
-        DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/camcore)
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/camcore COMPONENT dev)
 
 # pkg-config file.  The prefix is found from the file's own place, so the
 # tree stays usable wherever `cmake --install --prefix` puts it (a staging
@@ -73,7 +76,7 @@ foreach(_lib IN LISTS CAMCORE_CXX_RUNTIME_LIBS)
 endforeach()
 
 configure_file(${CMAKE_SOURCE_DIR}/cmake/camcore.pc.in ${CMAKE_BINARY_DIR}/camcore.pc @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/camcore.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+install(FILES ${CMAKE_BINARY_DIR}/camcore.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
 
 # The glyph and codec files (tools/osd_data) go where the library loads them
 # from on the device.  The path is absolute, so they form a component of
