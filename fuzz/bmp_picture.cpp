@@ -10,13 +10,9 @@
 
 #include "camcore/diag.h"
 #include "camcore/osd.h"
+#include "fuzz_file.h"
 
 namespace {
-
-std::string TempPath() {
-    const char* dir = getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/camcore_fuzz_bmp_" + std::to_string(getpid()) + ".bmp";
-}
 
 }  // namespace
 
@@ -27,11 +23,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     debug_setlevel(0);
-    const std::string path = TempPath();
-    FILE* f = fopen(path.c_str(), "wb");
-    if (f == nullptr) return 0;
-    fwrite(data, 1, size, f);
-    fclose(f);
+    const std::string path = camcore_fuzz::InputFile("bmp", ".bmp", data, size);
+    if (path.empty()) return 0;
 
     int w = -1, h = -1;
     const int sized = getBmpFileData(path.c_str(), 0xFFFFFF, nullptr, &w, &h);

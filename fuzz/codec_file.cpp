@@ -10,13 +10,9 @@
 
 #include "camcore/charset.h"
 #include "camcore/diag.h"
+#include "fuzz_file.h"
 
 namespace {
-
-std::string TempPath() {
-    const char* dir = getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/camcore_fuzz_codec_" + std::to_string(getpid()) + ".codecmap";
-}
 
 uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 
@@ -33,11 +29,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     debug_setlevel(0);
-    const std::string path = TempPath();
-    FILE* f = fopen(path.c_str(), "wb");
-    if (f == nullptr) return 0;
-    fwrite(data, 1, size, f);
-    fclose(f);
+    const std::string path = camcore_fuzz::InputFile("codec", ".codecmap", data, size);
+    if (path.empty()) return 0;
 
     const bool good = size >= 36 && memcmp(data, "morv.ta.codecmap", 17) == 0 && Le32(data + 32) == (size - 36) / 12;
     // Marked loaded first, so the converters use this map as it is.

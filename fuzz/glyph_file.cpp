@@ -10,13 +10,9 @@
 
 #include "camcore/diag.h"
 #include "camcore/osd.h"
+#include "fuzz_file.h"
 
 namespace {
-
-std::string TempPath() {
-    const char* dir = getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/camcore_fuzz_glyph_" + std::to_string(getpid()) + ".font";
-}
 
 uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 
@@ -30,11 +26,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     debug_setlevel(0);
-    const std::string path = TempPath();
-    FILE* f = fopen(path.c_str(), "wb");
-    if (f == nullptr) return 0;
-    fwrite(data, 1, size, f);
-    fclose(f);
+    const std::string path = camcore_fuzz::InputFile("glyph", ".font", data, size);
+    if (path.empty()) return 0;
 
     const bool good = size >= 36 && memcmp(data, "morv.ta.font.16x16", 19) == 0 && Le32(data + 32) == (size - 36) / 36;
     const int rc = ReadFont(path.c_str());

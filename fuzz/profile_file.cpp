@@ -8,27 +8,21 @@
 #include <string>
 
 #include "camcore/config_profile.h"
+#include "fuzz_file.h"
 
 namespace {
 
 const char* const kNames[] = {"s", "a", "speed", "speed2", "k", "", "net"};
 
-void Put(const char* path, const uint8_t* data, size_t size) {
-    FILE* f = fopen(path, "wb");
-    if (f == nullptr) abort();
-    if (size) fwrite(data, 1, size, f);
-    fclose(f);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    std::string path = "/tmp/fuzz_profile." + std::to_string(getpid());
     const char* section = kNames[data[0] % 5];
     const char* key = kNames[(data[0] >> 3) % 5];
     const char* other = kNames[1 + (data[0] >> 5) % 4];
-    Put(path.c_str(), data + 1, size - 1);
+    const std::string path = camcore_fuzz::InputFile("profile", ".ini", data + 1, size - 1);
+    if (path.empty()) return 0;
 
     char before[64] = "";
     int had_other = read_profile_string(section, other, before, sizeof before, NULL, path.c_str());
