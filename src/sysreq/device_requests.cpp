@@ -20,6 +20,7 @@ struct DeviceCommand {
     int cmd;
     Exchange exchange;
     bool source0;
+    bool names_sender = false;  // the reboot says who asked for it
 };
 
 // Sends one command with its slot data; on result 0 copies at most cap
@@ -31,7 +32,10 @@ int Run(const char* fn, const DeviceCommand& c, int flag, const void* data, size
     if (len > SYSMSG_SLOT_BYTES) return -1;
     SystemMsgBuf m = MakeRequest(c.cmd, flag, static_cast<int>(len));
     if (c.source0) m.src = 0;
-    CAM_LOG_AS(fn, DEBUG_LEVEL_INFO, "msgbuf.cmd=%d\n\n", m.cmd);
+    if (c.names_sender)
+        CAM_LOG_AS(fn, DEBUG_LEVEL_INFO, "msgbuf.cmd=%d from %d\n\n", m.cmd, g_our_process_id);
+    else
+        CAM_LOG_AS(fn, DEBUG_LEVEL_INFO, "msgbuf.cmd=%d\n\n", m.cmd);
     ChannelLock lock;
     if (!lock.ok()) return -1;
     if (WriteSlot(data, len) != 0) return -1;
@@ -216,7 +220,7 @@ extern "C" int MsgSetSystemTime(int v1, int v2, int v3, int v4, int v5, int v6, 
 }
 extern "C" int MsgSystemReboot(void) {
     printf("%s from %d\n", __FUNCTION__, g_our_process_id);
-    return Run(__FUNCTION__, DeviceCommand{1007, kOneWay, true}, 0, nullptr, 0);
+    return Run(__FUNCTION__, DeviceCommand{1007, kOneWay, true, true}, 0, nullptr, 0);
 }
 extern "C" int MsgEraseallMP3(void) {
     if (IsOpen()) CAM_ERR("%s from %d\n\n", __FUNCTION__, g_our_process_id);

@@ -62,8 +62,8 @@ int Exchange(const char* fn, const UserCommand& c, const void* data, size_t len,
     }
     if (secret) {
         static const char zero[128] = {0};
+        // Only our own slot: a reply naming another offset is not ours to clear.
         WriteSlot(zero, len > cap ? len : cap);
-        if (r == 0 && m.offset != g_our_offset && ReplyRangeOk(m)) ShmWrite(m.offset, zero, static_cast<int>(cap));
     }
     return r;
 }
