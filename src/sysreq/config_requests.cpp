@@ -74,15 +74,8 @@ int WriteBinary(const char* fn, int cmd, const void* record, size_t size) {
     return BlockingExchange(&m);
 }
 
-// Sections whose document writer is not part of the library yet: the
-// request fails as a writer failure would, nothing is sent.
-template <class T>
-char* NotYetWritten(const T*) {
-    return nullptr;
-}
-
 char* UserDocumentEnciphered(const UserConfig* c) { return XMLGET_UserConfig(c, 1); }
-char* FtpDocument(const FTPConfig* c) { return NotYetWritten(c); }
+char* FtpDocument(const FTPConfig* c) { return XMLGET_FtpConfig(c); }
 
 void BeforeWrite(const char* fn, int cmd, const void* record) {
     if (cmd != 222) return;
@@ -153,8 +146,7 @@ using namespace camcore::sysreq;
     X(MsgGetSMSAlarm, 815, SMSAlarm, 204)                            \
     X(MsgGetFlameAndFlumesAlarm, 816, FlameAndFlumesAlarm, 496)
 
-// Document writes: function, command, record, writer.  NotYetWritten marks
-// sections whose writer the library does not have yet.
+// Document writes: function, command, record, writer.
 #define CONFIG_XML_WRITES(X)                                                                   \
     X(MsgSetSystemConfig, 220, SystemConfig, XMLGET_SystemConfig)                              \
     X(MsgSetPtzConfig, 221, PTZConfig, XMLGET_PTZConfig)                                       \
@@ -171,9 +163,9 @@ using namespace camcore::sysreq;
     X(MsgSetNetworkP2pConfig, 335, P2PConfig, XMLGET_NetworkP2PConfig)                         \
     X(MsgSetNetworkWIFIApConfig, 336, WIFIApConfig, XMLGET_NetworkWIFIApConfig)                \
     X(MsgSetNetworkAlarmServerConfig, 338, AlarmServerConfig, XMLGET_NetworkAlarmServerConfig) \
-    X(MsgSetServerConfig, 420, ServerConfig, NotYetWritten)                                    \
+    X(MsgSetServerConfig, 420, ServerConfig, XMLGET_ServerConfig)                                    \
     X(MsgSetFtpServerConfig, 421, FTPConfig, FtpDocument)                                      \
-    X(MsgSetSmtpServerConfig, 422, SMTPList, NotYetWritten)                                    \
+    X(MsgSetSmtpServerConfig, 422, SMTPList, XMLGET_SmtpConfig)                                    \
     X(MsgSetMediaConfig, 520, MediaConfig, XMLGET_MediaConfig)                                 \
     X(MsgSetVideoConfig, 521, VideoConfig, XMLGET_VideoConfig)                                 \
     X(MsgSetAudioConfig, 522, AudioConfig, XMLGET_AudioConfig)                                 \
@@ -187,24 +179,24 @@ using namespace camcore::sysreq;
     X(MsgSetVideoROIConfig, 530, VideoROI, XMLGET_VideoROIConfig)                              \
     X(MsgSetVideoUserOSDConfig, 531, VideoUserOverlay, XMLGET_VideoUserOverlayConfig)          \
     X(MsgSetVideoYuvConfig, 532, VideoYuv, XMLGET_VideoYuvConfig)                              \
-    X(MsgSetMediaStreamConfig, 620, MediaStreamConfig, NotYetWritten)                          \
-    X(MsgSetRecordConfig, 720, RecordConfig, NotYetWritten)                                    \
-    X(MsgSetAlarmConfig, 820, AlarmConfig, NotYetWritten)                                      \
-    X(MsgSetInputAlarm, 821, InputAlarm, NotYetWritten)                                        \
-    X(MsgSetMotionDetectAlarm, 822, MotionDetectAlarm, NotYetWritten)                          \
-    X(MsgSetVideoCoverAlarm, 823, VideoCoverAlarm, NotYetWritten)                              \
-    X(MsgSetVideoLostAlarm, 824, VideoLostAlarm, NotYetWritten)                                \
-    X(MsgSetStorageFullAlarm, 825, StorageFullAlarm, NotYetWritten)                            \
-    X(MsgSetAudioAlarm, 827, AudioAlarm, NotYetWritten)                                        \
-    X(MsgSetVideoGateAlarm, 828, VideoGateAlarm, NotYetWritten)                                \
-    X(MsgSetPdAlarm, 829, PdAlarm, NotYetWritten)                                              \
-    X(MsgSetOutputAlarm, 830, OutPutAlarm, NotYetWritten)                                      \
-    X(MsgSetFdAlarm, 832, FaceDetectAlarm, NotYetWritten)                                      \
-    X(MsgSetTempHumidityAlarm, 833, TempHumidityAlarm, NotYetWritten)                          \
-    X(MsgSetLprAlarm, 835, LprAlarm, NotYetWritten)                                            \
-    X(MsgSetRegionAiAlarm, 836, VideoRegionAiAlarm, NotYetWritten)                             \
-    X(MsgSetSMSAlarm, 837, SMSAlarm, NotYetWritten)                                            \
-    X(MsgSetFlameAndFlumesAlarm, 838, FlameAndFlumesAlarm, NotYetWritten)
+    X(MsgSetMediaStreamConfig, 620, MediaStreamConfig, XMLGET_MediaStreamConfig)                          \
+    X(MsgSetRecordConfig, 720, RecordConfig, XMLGET_RecordConfig)                                    \
+    X(MsgSetAlarmConfig, 820, AlarmConfig, XMLGET_AlarmConfig)                                      \
+    X(MsgSetInputAlarm, 821, InputAlarm, XMLGET_InputAlarmConfig)                                        \
+    X(MsgSetMotionDetectAlarm, 822, MotionDetectAlarm, XMLGET_MDAlarmConfig)                          \
+    X(MsgSetVideoCoverAlarm, 823, VideoCoverAlarm, XMLGET_VCAlarmConfig)                              \
+    X(MsgSetVideoLostAlarm, 824, VideoLostAlarm, XMLGET_VlAlarmConfig)                                \
+    X(MsgSetStorageFullAlarm, 825, StorageFullAlarm, XMLGET_SFAlarmConfig)                            \
+    X(MsgSetAudioAlarm, 827, AudioAlarm, XMLGET_AudioAlarmConfig)                                        \
+    X(MsgSetVideoGateAlarm, 828, VideoGateAlarm, XMLGET_VideoGateAlarmConfig)                                \
+    X(MsgSetPdAlarm, 829, PdAlarm, XMLGET_PdAlarmConfig)                                              \
+    X(MsgSetOutputAlarm, 830, OutPutAlarm, XMLGET_OutputAlarmConfig)                                      \
+    X(MsgSetFdAlarm, 832, FaceDetectAlarm, XMLGET_FdAlarmConfig)                                      \
+    X(MsgSetTempHumidityAlarm, 833, TempHumidityAlarm, XMLGET_temp_humidityAlarmConfig)                          \
+    X(MsgSetLprAlarm, 835, LprAlarm, XMLGET_LprAlarmConfig)                                            \
+    X(MsgSetRegionAiAlarm, 836, VideoRegionAiAlarm, XMLGET_RegionAiAlarmConfig)                             \
+    X(MsgSetSMSAlarm, 837, SMSAlarm, XMLGET_SMSAlarmConfig)                                            \
+    X(MsgSetFlameAndFlumesAlarm, 838, FlameAndFlumesAlarm, XMLGET_FlameAndFlumesAlarmConfig)
 
 // Binary writes (blocking): function, command, record type, its bytes.
 #define CONFIG_BINARY_WRITES(X)                        \

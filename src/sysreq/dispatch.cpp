@@ -41,10 +41,16 @@ char* G3Doc(const void* p) {
     return XMLGET_NetworkG3Config(&c);
 }
 
+// The four FTP servers, written from a private copy of the record.
+char* FtpDoc(const void* p) {
+    FTPConfig list[SERVER_FTP_COUNT];
+    memcpy(list, p, sizeof list);
+    return XMLGET_FtpConfig(list);
+}
+
 #define W(T, fn) &Doc<T, fn>
 
-// The command table.  Rows with a null writer answer the binary record and
-// refuse the document form until the section's writer joins the library.
+// The command table.
 const ReadRow kRows[] = {
     {200, kSystem, "SystemGetSystemConfig", 0, 8520, W(SystemConfig, XMLGET_SystemConfig), kDzoom},
     {201, kSystem, "SystemGetPTZConfig", 0, 6796, W(PTZConfig, XMLGET_PTZConfig), kDzoom},
@@ -69,9 +75,9 @@ const ReadRow kRows[] = {
     {317, kNetwork, "NetworkGetAlarmServerConfig", 20936, 212,
      W(AlarmServerConfig, XMLGET_NetworkAlarmServerConfig), kNone},
     {337, kNetwork, "NetworkGetDefaultLANConfig", 15788, 412, W(LANConfig, XMLGET_NetworkLANConfig), kDefaults},
-    {400, kServer, "ServerGetServerConfig", 8520, 5252, nullptr, kNone},
-    {401, kServer, "ServerGetFTPConfig", 8520, 2352, nullptr, kNone},
-    {402, kServer, "ServerGetSMTPConfig", 10872, 2900, nullptr, kNone},
+    {400, kServer, "ServerGetServerConfig", 8520, 5252, W(ServerConfig, XMLGET_ServerConfig), kNone},
+    {401, kServer, "ServerGetFTPConfig", 8520, 2352, &FtpDoc, kNone},
+    {402, kServer, "ServerGetSMTPConfig", 10872, 2900, W(SMTPList, XMLGET_SmtpConfig), kNone},
     {500, kMedia, "MediaGetMediaConfig", 21648, 2344, W(MediaConfig, XMLGET_MediaConfig), kMediaPrint},
     {501, kMedia, "MediaGetVideoConfig", 21648, 2272, W(VideoConfig, XMLGET_VideoConfig), kNone},
     {502, kMedia, "MediaGetAudioConfig", 23920, 72, W(AudioConfig, XMLGET_AudioConfig), kNone},
@@ -86,26 +92,26 @@ const ReadRow kRows[] = {
     {511, kMedia, "MediaGetVideoUserOverlayConfig", 22716, 1160,
      W(VideoUserOverlay, XMLGET_VideoUserOverlayConfig), kNone},
     {512, kMedia, "MediaGetVideoYuvConfig", 23876, 44, W(VideoYuv, XMLGET_VideoYuvConfig), kNone},
-    {600, kStream, "StreamGetStreamConfig", 13772, 764, nullptr, kNone},
-    {650, kPlatform, "PlatformGetConfig", 14536, 288, nullptr, kNone},
-    {680, kGB28181, "GB28181GetConfig", 21148, 436, nullptr, kNone},
-    {700, kRecord, "RecordGetRecordConfig", 14824, 964, nullptr, kNone},
-    {800, kAlarm, "AlarmGetAlarmConfig", 23992, 6648, nullptr, kNone},
-    {801, kAlarm, "AlarmGetInputConfig", 26512, 2116, nullptr, kNone},
-    {802, kAlarm, "AlarmGetMotionDetectConfig", 28628, 928, nullptr, kNone},
-    {803, kAlarm, "AlarmGetVideoCoverConfig", 29624, 248, nullptr, kNone},
-    {804, kAlarm, "AlarmGetVideoLostConfig", 29556, 68, nullptr, kNone},
-    {805, kAlarm, "AlarmGetSFConfig", 29872, 44, nullptr, kNone},
-    {806, kAlarm, "AlarmGetAudioConfig", 26496, 16, nullptr, kNone},
-    {807, kAlarm, "AlarmGetVideoGate", 24484, 500, nullptr, kNone},
-    {808, kAlarm, "AlarmGetPd", 23992, 492, nullptr, kNone},
-    {809, kAlarm, "AlarmGetOutputConfig", 29916, 420, nullptr, kNone},
-    {810, kAlarm, "AlarmGetFd", 25500, 268, nullptr, kNone},
-    {811, kAlarm, "AlarmGettemp_humidity", 30336, 100, nullptr, kNone},
-    {813, kAlarm, "AlarmGetLpr", 25768, 232, nullptr, kNone},
-    {814, kAlarm, "AlarmGetRegionAi", 24984, 516, nullptr, kNone},
-    {815, kAlarm, "AlarmGetSMS", 30436, 204, nullptr, kNone},
-    {816, kAlarm, "AlarmGetFlameAndFlumes", 26000, 496, nullptr, kNone},
+    {600, kStream, "StreamGetStreamConfig", 13772, 764, W(MediaStreamConfig, XMLGET_MediaStreamConfig), kNone},
+    {650, kPlatform, "PlatformGetConfig", 14536, 288, W(PlatformConfig, XMLGET_PlatformConfig), kNone},
+    {680, kGB28181, "GB28181GetConfig", 21148, 436, W(GB28181Config, XMLGET_GB28181Config), kNone},
+    {700, kRecord, "RecordGetRecordConfig", 14824, 964, W(RecordConfig, XMLGET_RecordConfig), kNone},
+    {800, kAlarm, "AlarmGetAlarmConfig", 23992, 6648, W(AlarmConfig, XMLGET_AlarmConfig), kNone},
+    {801, kAlarm, "AlarmGetInputConfig", 26512, 2116, W(InputAlarm, XMLGET_InputAlarmConfig), kNone},
+    {802, kAlarm, "AlarmGetMotionDetectConfig", 28628, 928, W(MotionDetectAlarm, XMLGET_MDAlarmConfig), kNone},
+    {803, kAlarm, "AlarmGetVideoCoverConfig", 29624, 248, W(VideoCoverAlarm, XMLGET_VCAlarmConfig), kNone},
+    {804, kAlarm, "AlarmGetVideoLostConfig", 29556, 68, W(VideoLostAlarm, XMLGET_VlAlarmConfig), kNone},
+    {805, kAlarm, "AlarmGetSFConfig", 29872, 44, W(StorageFullAlarm, XMLGET_SFAlarmConfig), kNone},
+    {806, kAlarm, "AlarmGetAudioConfig", 26496, 16, W(AudioAlarm, XMLGET_AudioAlarmConfig), kNone},
+    {807, kAlarm, "AlarmGetVideoGate", 24484, 500, W(VideoGateAlarm, XMLGET_VideoGateAlarmConfig), kNone},
+    {808, kAlarm, "AlarmGetPd", 23992, 492, W(PdAlarm, XMLGET_PdAlarmConfig), kNone},
+    {809, kAlarm, "AlarmGetOutputConfig", 29916, 420, W(OutPutAlarm, XMLGET_OutputAlarmConfig), kNone},
+    {810, kAlarm, "AlarmGetFd", 25500, 268, W(FaceDetectAlarm, XMLGET_FdAlarmConfig), kNone},
+    {811, kAlarm, "AlarmGettemp_humidity", 30336, 100, W(TempHumidityAlarm, XMLGET_temp_humidityAlarmConfig), kNone},
+    {813, kAlarm, "AlarmGetLpr", 25768, 232, W(LprAlarm, XMLGET_LprAlarmConfig), kNone},
+    {814, kAlarm, "AlarmGetRegionAi", 24984, 516, W(VideoRegionAiAlarm, XMLGET_RegionAiAlarmConfig), kNone},
+    {815, kAlarm, "AlarmGetSMS", 30436, 204, W(SMSAlarm, XMLGET_SMSAlarmConfig), kNone},
+    {816, kAlarm, "AlarmGetFlameAndFlumes", 26000, 496, W(FlameAndFlumesAlarm, XMLGET_FlameAndFlumesAlarmConfig), kNone},
 };
 
 const ReadRow* Find(int cmd, Section s) {

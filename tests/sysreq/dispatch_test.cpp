@@ -25,7 +25,7 @@ struct Row {
     Fn handler;
     unsigned offset;
     unsigned bytes;
-    bool document;  // whether the document form is served yet
+    bool document;  // whether the document form is served
 };
 
 // From the command table of the configuration reads.
@@ -52,9 +52,9 @@ const std::vector<Row>& Rows() {
         {315, ProcGetNetworkConfig, NetworkGetP2PConfig, 20024, 24, true},
         {316, ProcGetNetworkConfig, NetworkGetWIFIApConfig, 20048, 888, true},
         {317, ProcGetNetworkConfig, NetworkGetAlarmServerConfig, 20936, 212, true},
-        {400, ProcGetServerConfig, ServerGetServerConfig, 8520, 5252, false},
-        {401, ProcGetServerConfig, ServerGetFTPConfig, 8520, 2352, false},
-        {402, ProcGetServerConfig, ServerGetSMTPConfig, 10872, 2900, false},
+        {400, ProcGetServerConfig, ServerGetServerConfig, 8520, 5252, true},
+        {401, ProcGetServerConfig, ServerGetFTPConfig, 8520, 2352, true},
+        {402, ProcGetServerConfig, ServerGetSMTPConfig, 10872, 2900, true},
         {500, ProcGetMediaConfig, MediaGetMediaConfig, 21648, 2344, true},
         {501, ProcGetMediaConfig, MediaGetVideoConfig, 21648, 2272, true},
         {502, ProcGetMediaConfig, MediaGetAudioConfig, 23920, 72, true},
@@ -68,26 +68,26 @@ const std::vector<Row>& Rows() {
         {510, ProcGetMediaConfig, MediaGetVideoROIConfig, 22648, 68, true},
         {511, ProcGetMediaConfig, MediaGetVideoUserOverlayConfig, 22716, 1160, true},
         {512, ProcGetMediaConfig, MediaGetVideoYuvConfig, 23876, 44, true},
-        {600, ProcGetStreamConfig, StreamGetStreamConfig, 13772, 764, false},
-        {650, ProcGetPlatformConfig, PlatformGetConfig, 14536, 288, false},
-        {680, ProcGetGB28181Config, GB28181GetConfig, 21148, 436, false},
-        {700, ProcGetRecordConfig, RecordGetRecordConfig, 14824, 964, false},
-        {800, ProcGetAlarmConfig, AlarmGetAlarmConfig, 23992, 6648, false},
-        {801, ProcGetAlarmConfig, AlarmGetInputConfig, 26512, 2116, false},
-        {802, ProcGetAlarmConfig, AlarmGetMotionDetectConfig, 28628, 928, false},
-        {803, ProcGetAlarmConfig, AlarmGetVideoCoverConfig, 29624, 248, false},
-        {804, ProcGetAlarmConfig, AlarmGetVideoLostConfig, 29556, 68, false},
-        {805, ProcGetAlarmConfig, AlarmGetSFConfig, 29872, 44, false},
-        {806, ProcGetAlarmConfig, AlarmGetAudioConfig, 26496, 16, false},
-        {807, ProcGetAlarmConfig, AlarmGetVideoGate, 24484, 500, false},
-        {808, ProcGetAlarmConfig, AlarmGetPd, 23992, 492, false},
-        {809, ProcGetAlarmConfig, AlarmGetOutputConfig, 29916, 420, false},
-        {810, ProcGetAlarmConfig, AlarmGetFd, 25500, 268, false},
-        {811, ProcGetAlarmConfig, AlarmGettemp_humidity, 30336, 100, false},
-        {813, ProcGetAlarmConfig, AlarmGetLpr, 25768, 232, false},
-        {814, ProcGetAlarmConfig, AlarmGetRegionAi, 24984, 516, false},
-        {815, ProcGetAlarmConfig, AlarmGetSMS, 30436, 204, false},
-        {816, ProcGetAlarmConfig, AlarmGetFlameAndFlumes, 26000, 496, false},
+        {600, ProcGetStreamConfig, StreamGetStreamConfig, 13772, 764, true},
+        {650, ProcGetPlatformConfig, PlatformGetConfig, 14536, 288, true},
+        {680, ProcGetGB28181Config, GB28181GetConfig, 21148, 436, true},
+        {700, ProcGetRecordConfig, RecordGetRecordConfig, 14824, 964, true},
+        {800, ProcGetAlarmConfig, AlarmGetAlarmConfig, 23992, 6648, true},
+        {801, ProcGetAlarmConfig, AlarmGetInputConfig, 26512, 2116, true},
+        {802, ProcGetAlarmConfig, AlarmGetMotionDetectConfig, 28628, 928, true},
+        {803, ProcGetAlarmConfig, AlarmGetVideoCoverConfig, 29624, 248, true},
+        {804, ProcGetAlarmConfig, AlarmGetVideoLostConfig, 29556, 68, true},
+        {805, ProcGetAlarmConfig, AlarmGetSFConfig, 29872, 44, true},
+        {806, ProcGetAlarmConfig, AlarmGetAudioConfig, 26496, 16, true},
+        {807, ProcGetAlarmConfig, AlarmGetVideoGate, 24484, 500, true},
+        {808, ProcGetAlarmConfig, AlarmGetPd, 23992, 492, true},
+        {809, ProcGetAlarmConfig, AlarmGetOutputConfig, 29916, 420, true},
+        {810, ProcGetAlarmConfig, AlarmGetFd, 25500, 268, true},
+        {811, ProcGetAlarmConfig, AlarmGettemp_humidity, 30336, 100, true},
+        {813, ProcGetAlarmConfig, AlarmGetLpr, 25768, 232, true},
+        {814, ProcGetAlarmConfig, AlarmGetRegionAi, 24984, 516, true},
+        {815, ProcGetAlarmConfig, AlarmGetSMS, 30436, 204, true},
+        {816, ProcGetAlarmConfig, AlarmGetFlameAndFlumes, 26000, 496, true},
     };
     return rows;
 }
