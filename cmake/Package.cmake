@@ -22,6 +22,10 @@ endif()
 find_program(CAMCORE_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(CAMCORE_DPKG_SHLIBDEPS AND NOT CMAKE_CROSSCOMPILING)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  # What the library and the tools link, by the Debian package names.
+  set(CPACK_DEBIAN_LIB_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6, libixml10")
+  set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6, libixml10, libssl3")
 endif()
 
 set(CPACK_DEBIAN_LIB_PACKAGE_NAME libcamcore0)

@@ -63,6 +63,8 @@ fuzz_one() {
         local a
         for a in "$dir"/artifacts/*; do
             [ -f "$a" ] || continue
+            # Slow inputs are reported beside the crashes but are none.
+            case $(basename "$a") in slow-unit-*) rm -f "$a"; continue ;; esac
             local sum kind have where
             sum=$(sha1sum < "$a" | cut -c1-40)
             kind=$(basename "$a"); kind=${kind%%-*}
