@@ -335,10 +335,17 @@ bool ServePublishConfig(const char* document) {
     if (!g_live) return false;
     memset(g_live, 0, sizeof *g_live);
     const char* path = document ? document : CONFIG_FILE_PATH();
-    if (ParseConfigXML(path, g_live) != 0)
+    char default_path[128] = "";
+    if (ParseConfigXML(path, g_live) == 0) {
+        if (document) printf("system_server: configuration from %s\n", path);
+    } else if (!document && GetDefaultConfig(default_path, g_live) == 0) {
+        // A device without its configuration file starts from the default
+        // document of its product.
+        printf("system_server: no readable %s, configuration from %s\n", path, default_path);
+    } else {
+        memset(g_live, 0, sizeof *g_live);
         printf("system_server: no readable %s, serving an empty configuration\n", path);
-    else if (document)
-        printf("system_server: configuration from %s\n", path);
+    }
     return SetShmConfigReady() != nullptr;
 }
 
