@@ -91,8 +91,8 @@ int32_t Word(const unsigned char* r, size_t off) {
 }
 void SetWord(unsigned char* r, size_t off, int32_t v) { memcpy(r + off, &v, 4); }
 
-bool ParseAction(const char* spec) {
-    std::string s(spec);
+bool ParseAction(const char* action) {
+    std::string s(action);
     size_t c1 = s.find(':');
     if (c1 == std::string::npos) return false;
     std::string cmd = s.substr(0, c1), rest = s.substr(c1 + 1), arg;
