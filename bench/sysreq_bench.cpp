@@ -15,9 +15,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "../tools/system_server/commands.h"
+#include "camcore/config.h"
 #include "camcore/diag.h"
 #include "camcore/ipc.h"
 #include "camcore/sysreq.h"
@@ -105,12 +107,68 @@ void BM_PolledReadRatio(benchmark::State& state) {
 }
 BENCHMARK(BM_PolledReadRatio)->Iterations(50);
 
+// A configuration read through the server, binary (flag 0) or document
+// (flag 1), beside a raw ping-pong plus memcpy of the same bytes.  The server
+// answers from its live record (hit); with "miss" the file on flash is
+// replaced before each read, so the server parses it again first.
+std::string g_config_text;
+
+void ReplaceConfigFile() {
+    const std::string tmp = std::string(CONFIG_FILE_PATH()) + ".bench";
+    FILE* f = fopen(tmp.c_str(), "wb");
+    if (f == nullptr) return;
+    fwrite(g_config_text.data(), 1, g_config_text.size(), f);
+    fclose(f);
+    rename(tmp.c_str(), CONFIG_FILE_PATH());
+}
+
+void BM_ConfigReadPairedRatio(benchmark::State& state) {
+    const int flag = static_cast<int>(state.range(0));
+    const bool miss = state.range(1) != 0;
+    void* probe = nullptr;
+    int bytes = 0;
+    if (MsgGetModuleConfig(503, &probe, &bytes, flag) != 0 || bytes <= 0) {
+        state.SkipWithError("no configuration from the server");
+        return;
+    }
+    free(probe);
+    std::string a(static_cast<size_t>(bytes), 'x'), b(a.size(), '\0');
+    Paired(
+        state,
+        [&] {
+            if (miss) ReplaceConfigFile();
+            void* data = nullptr;
+            int length = 0;
+            bool ok = MsgGetModuleConfig(503, &data, &length, flag) == 0;
+            free(data);
+            return ok;
+        },
+        [&] {
+            if (miss) ReplaceConfigFile();
+            RawPingPong();
+            memcpy(&b[0], a.data(), a.size());
+            benchmark::DoNotOptimize(b.data());
+        });
+}
+BENCHMARK(BM_ConfigReadPairedRatio)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->Iterations(40);
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (!getenv("CAMCORE_SANDBOX")) {
         fprintf(stderr, "run this on a scratch device: tools/sandbox/camcore-sandbox -- %s\n", argv[0]);
         return 2;
+    }
+    // A configuration on flash for the server to publish and, in the miss
+    // case, to read again.
+    {
+        std::unique_ptr<GlobalConfig> zero(new GlobalConfig);
+        memset(zero.get(), 0, sizeof(GlobalConfig));
+        if (SetConfigToXML_Ex(zero.get(), CONFIG_FILE_PATH()) == 0) {
+            char* text = GetConfigXml(CONFIG_FILE_PATH());
+            if (text) g_config_text = text;
+            free(text);
+        }
     }
     pid_t server_pid = camcore_bench::SpawnTool("system_server");
     if (server_pid < 0) {

@@ -124,3 +124,29 @@ TEST_F(ReferenceRequests, DeviceCommandsAndAnAlarmReport) {
     // The server is still answering after the one-way report.
     EXPECT_EQ(MsgRecordStop(), 0);
 }
+
+TEST_F(ReferenceRequests, AFileReplacedFromOutsideIsReadAgainOnce) {
+    Start("right-pass");
+    TimeConfig t;
+    ASSERT_EQ(MsgGetTimeConfig(&t), 0);
+    const int before = t.TimeZone;
+    // Another writer replaces the file (new inode): the next read sees it.
+    std::string doc = Document("right-pass");
+    TimeConfig other;
+    memset(&other, 0, sizeof other);
+    other.TimeZone = before == 480 ? 540 : 480;
+    char* time_text = XMLGET_TimeConfig(&other);
+    ASSERT_NE(time_text, nullptr);
+    doc.insert(doc.find("<SystemConfig>") + strlen("<SystemConfig>"), time_text);
+    free(time_text);
+    camtest::WriteFile("/mnt/nand/config.xml.new", doc);
+    ASSERT_EQ(rename("/mnt/nand/config.xml.new", "/mnt/nand/config.xml"), 0);
+    ASSERT_EQ(MsgGetTimeConfig(&t), 0);
+    EXPECT_EQ(t.TimeZone, other.TimeZone);
+    // The server's own save is not taken for an outside change.
+    t.TimeZone = 1200;
+    ASSERT_EQ(MsgSetTimeConfig(&t), 0);
+    TimeConfig back;
+    ASSERT_EQ(MsgGetTimeConfig(&back), 0);
+    EXPECT_EQ(back.TimeZone, 1200);
+}

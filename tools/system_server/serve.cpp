@@ -6,11 +6,13 @@
 #include "serve.h"
 
 #include <sys/random.h>
+#include <sys/stat.h>
 
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -113,15 +115,60 @@ const WriteRow kWrites[] = {
     {681, OFF(gb28181_config), sizeof(GB28181Config), nullptr, kSaveGB28181},
 };
 
-int Save(Saver s) {
-    switch (s) {
-    case kSaveSystem: return SetSystemConfig(&g_live->system_config);
-    case kSaveNetwork: return SetNetworkConfig(&g_live->network_config);
-    case kSaveMedia: return SetMediaConfig(&g_live->media_config);
-    case kSavePlatform: return SetPlatformConfig(&g_live->platform_config);
-    case kSaveGB28181: return SetGB28181Config(&g_live->gb28181_config);
+// The configuration file as last read or written by this server: reads are
+// answered from the live record, and the file is parsed again only when
+// someone else replaced it (another inode or change time).
+struct FileStamp {
+    bool known = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    struct timespec ctime = {0, 0};
+};
+FileStamp g_stamp;
+unsigned long g_reloads = 0;
+const char* g_source = nullptr;   // the file the configuration came from
+
+FileStamp StampOf(const char* path) {
+    FileStamp f;
+    struct stat st;
+    if (path && stat(path, &st) == 0) {
+        f.known = true;
+        f.dev = st.st_dev;
+        f.ino = st.st_ino;
+        f.ctime = st.st_ctim;
     }
-    return -1;
+    return f;
+}
+
+bool SameStamp(const FileStamp& a, const FileStamp& b) {
+    return a.known == b.known && a.dev == b.dev && a.ino == b.ino && a.ctime.tv_sec == b.ctime.tv_sec &&
+           a.ctime.tv_nsec == b.ctime.tv_nsec;
+}
+
+void ReloadIfChanged() {
+    const FileStamp now = StampOf(g_source);
+    if (!now.known || SameStamp(now, g_stamp)) return;
+    std::unique_ptr<GlobalConfig> fresh(new GlobalConfig);
+    memset(fresh.get(), 0, sizeof(GlobalConfig));
+    if (ParseConfigXML(g_source, fresh.get()) == 0) {
+        StoreSection(0, fresh.get(), sizeof(GlobalConfig));
+        ++g_reloads;
+    }
+    g_stamp = now;
+}
+
+int Save(Saver s) {
+    int r = -1;
+    switch (s) {
+    case kSaveSystem: r = SetSystemConfig(&g_live->system_config); break;
+    case kSaveNetwork: r = SetNetworkConfig(&g_live->network_config); break;
+    case kSaveMedia: r = SetMediaConfig(&g_live->media_config); break;
+    case kSavePlatform: r = SetPlatformConfig(&g_live->platform_config); break;
+    case kSaveGB28181: r = SetGB28181Config(&g_live->gb28181_config); break;
+    }
+    // Our own save is not a change from outside.
+    if (r == 0 && g_source && strcmp(g_source, CONFIG_FILE_PATH()) == 0) g_stamp = StampOf(g_source);
+    return r;
 }
 
 // A malformed text changes nothing: the record is read into a copy first.
@@ -337,6 +384,8 @@ bool ServePublishConfig(const char* document) {
     const char* path = document ? document : CONFIG_FILE_PATH();
     char default_path[128] = "";
     if (ParseConfigXML(path, g_live) == 0) {
+        g_source = path;
+        g_stamp = StampOf(path);
         if (document) printf("system_server: configuration from %s\n", path);
     } else if (!document && GetDefaultConfig(default_path, g_live) == 0) {
         // A device without its configuration file starts from the default
@@ -357,6 +406,7 @@ bool ServeLibraryCommand(SystemMsgBuf* m) {
         m->src = 0;  // one-way
         return true;
     }
+    if (cmd >= 200 && cmd <= 816) ReloadIfChanged();
     if (cmd >= 200 && cmd <= 816 && SysReqDispatch(m) == 0) return true;
     for (const WriteRow& w : kWrites) {
         if (w.cmd != cmd) continue;
