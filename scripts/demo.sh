@@ -109,6 +109,9 @@ echo "== 06:00 start: mainctrl publishes the configuration from /mnt/nand/config
 sed -i -e 's/^Language=""/Language="English"/' -e 's/^LogLevel=""/LogLevel="info"/' \
     -e 's/TimeZone="0"/TimeZone="1200"/' -e '/^<Overlay/,/^<\/Overlay>/{s/^Enable="0"/Enable="1"/;s/^Format=""/Format="yyyy-mm-dd hh:mm:ss"/;s/^TitleType="0"/TitleType="1"/;s/^TitleUtf8=""/TitleUtf8="Front Door"/;s/^Title=""/Title="Front Door"/}' \
     /mnt/nand/config.xml
+# The default document holds no account: the first one gets its password
+# on the device, as a provisioning script would give it.
+echo "day-pass" | "$tools/camcfg/camcfg" passwd /mnt/nand/config.xml admin --stdin >/dev/null
 cp /mnt/nand/config.xml "$work/config.xml"
 # killall finds the system server by its process name.
 ln -sf "$tools/system_server/system_server" "$work/mainctrl"
@@ -147,6 +150,16 @@ set +e
 drc=$?
 set -e
 check $drc "system requests answered by mainctrl ($(grep -c 'cmd=' "$work/mainctrl.log") requests, time-outs and a late answer among them)"
+
+echo
+echo "== 06:45 a client's requests through mainctrl: a section read and changed, a login,"
+echo "   a session, a device command and an alarm report"
+set +e
+"$tools/camday/camday" requests day-pass >"$work/requests.txt"
+rrc=$?
+set -e
+sed 's/^/   /' "$work/requests.txt"
+check $rrc "configuration, login, session, device command and alarm through mainctrl ($(grep -c '^ok' "$work/requests.txt") steps; the file on flash replaced by the guarded save)"
 
 # --- 07:00 the stream: an encoder's stream through the shared memory pool to a reader.
 if command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null; then

@@ -1,6 +1,9 @@
 // camday: the client of the demo's day on a camera, one step per command.
 //
 //   camday config              the published configuration, key=value lines
+//   camday requests PASSWORD   through mainctrl: a section read and changed,
+//                              a login, a session check, a device command and
+//                              an alarm report, the file on flash replaced
 //   camday alarm               one alarm to the protocol and record servers
 //   camday search YYYYMMDD     the recordings of that day on the mounted cards
 //   camday log LINES           event log lines on the card copy, rotated; the
@@ -29,6 +32,8 @@
 #include "camcore/peers.h"
 #include "camcore/storage.h"
 #include "camcore/system.h"
+#include "camcore/sysreq.h"
+#include "camcore/sysreq_requests.h"
 
 namespace {
 
@@ -160,6 +165,41 @@ int Usage() {
 
 }  // namespace
 
+// The system service requests of a client, each reported as one line.
+int Requests(const char* password) {
+    if (SystemMsgDrvInit(static_cast<int>(kIndex)) != 0) {
+        printf("no request channel\n");
+        return 1;
+    }
+    int bad = 0;
+    auto say = [&](bool ok, const char* what) {
+        printf("%s %s\n", ok ? "ok  " : "FAIL", what);
+        if (!ok) ++bad;
+    };
+    struct stat before {}, after {};
+    stat(CONFIG_FILE_PATH(), &before);
+    TimeConfig t;
+    say(MsgGetTimeConfig(&t) == 0, "time settings read (command 202)");
+    const int zone = t.TimeZone;
+    t.TimeZone = zone == 480 ? 1200 : 480;
+    say(MsgSetTimeConfig(&t) == 0, "time zone changed (command 222, a document)");
+    TimeConfig back;
+    say(MsgGetTimeConfig(&back) == 0 && back.TimeZone == t.TimeZone, "the change read back");
+    stat(CONFIG_FILE_PATH(), &after);
+    say(after.st_ino != before.st_ino, "the file on flash replaced by the guarded save");
+    char group[32] = "", session[40] = "";
+    say(MsgUserLogin("admin", "not-the-password", group, session) != 0, "a wrong password refused");
+    say(MsgUserLogin("admin", password, group, session) == 0 && session[0] != '\0', "login of admin");
+    say(MsgUserCheckSession(session) == 0, "its session checked");
+    say(MsgUserLogout(session) == 0 && MsgUserCheckSession(session) != 0, "logout ends the session");
+    say(MsgSetRelayStatus(1) == 0 && MsgGetRelayStatus() == 1, "device command: relay on and read back");
+    say(MsgNotifyAlarm(1, 2, 3, nullptr) == 0, "alarm reported to the system server");
+    t.TimeZone = zone;
+    MsgSetTimeConfig(&t);
+    SystemMsgDrvRelease();
+    return bad == 0 ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
     if (argc < 2) return Usage();
     const std::string cmd = argv[1];
@@ -167,6 +207,7 @@ int main(int argc, char** argv) {
     // Library messages at level 1 would crowd the step's own lines.
     debug_setlevel(cmd == "firmware" || cmd == "reboot" ? DEBUG_LEVEL_ERROR : 0);
     if (cmd == "config" && argc == 2) return Config();
+    if (cmd == "requests" && argc == 3) return Requests(argv[2]);
     if (cmd == "alarm" && argc == 2) return Alarm();
     if (cmd == "search" && argc == 3) return Search(argv[2]);
     if (cmd == "log" && argc == 3) return Log(atoi(argv[2]));
